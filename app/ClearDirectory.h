@@ -1,0 +1,11 @@
+#pragma once
+
+#include <filesystem>
+
+namespace korvane {
+
+// Removes every entry directly in dir that is not a directory (a symbolic link is
+// removed, never followed); subdirectories stay. Asks nothing and reports nothing.
+void ClearDirectory(const std::filesystem::path& dir);
+
+}  // namespace korvane

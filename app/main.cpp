@@ -1,0 +1,9 @@
+#include <iostream>
+
+#include "app/CommandWords.h"
+#include "app/Korvane.h"
+
+int main(int argc, char** argv) {
+  if (argc > 1) return korvane::RunCommandWord(argc, argv, std::cout, std::cerr);
+  return korvane::RunDesktop(argc, argv);
+}

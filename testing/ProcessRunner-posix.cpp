@@ -1,0 +1,280 @@
+#include "testing/ProcessRunner.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+extern char** environ;
+
+namespace korvane {
+
+namespace {
+
+bool gForcePolling = false;
+
+int64_t NowNs() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+constexpr int64_t kNsPerMs = 1000000;
+
+// Direct children of this process, read from /proc; reparented orphans show up here.
+std::set<pid_t> ChildrenOfSelf() {
+  std::set<pid_t> children;
+  DIR* tasks = opendir("/proc/self/task");
+  if (!tasks) return children;
+  while (dirent* task = readdir(tasks)) {
+    if (task->d_name[0] == '.') continue;
+    std::ifstream list(std::string("/proc/self/task/") + task->d_name + "/children");
+    pid_t pid;
+    while (list >> pid) children.insert(pid);
+  }
+  closedir(tasks);
+  return children;
+}
+
+// Ends every child that appeared since `before` (what a solution left behind and the
+// subreaper was handed), and whatever those leave in turn, reaping them all.
+void EndLeftovers(std::set<pid_t> before) {
+  for (;;) {
+    std::set<pid_t> strays;
+    for (pid_t pid : ChildrenOfSelf())
+      if (!before.count(pid)) strays.insert(pid);
+    if (strays.empty()) return;
+    for (pid_t pid : strays) {
+      kill(-pid, SIGKILL);
+      if (kill(pid, SIGKILL) != 0 && errno == EPERM) before.insert(pid);  // not ours to end
+    }
+    for (pid_t pid : strays)
+      if (!before.count(pid))
+        while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+  }
+}
+
+// One child, led in a process group of its own, from spawn to reaping.
+class Child {
+ public:
+  ~Child() {
+    if (pidfd_ >= 0) close(pidfd_);
+  }
+
+  // Returns 0 or the errno of the failed start.
+  int Spawn(const CommandLine& command, const std::filesystem::path& workingDirectory) {
+    std::error_code ec;
+    std::filesystem::path program = command.Program.empty()
+                                        ? command.Program
+                                        : std::filesystem::absolute(command.Program, ec);
+    std::vector<std::string> argv{program.native()};
+    argv.insert(argv.end(), command.Arguments.begin(), command.Arguments.end());
+    std::vector<char*> args;
+    for (auto& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (!workingDirectory.empty())
+      posix_spawn_file_actions_addchdir_np(&actions, workingDirectory.c_str());
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setsigdefault(&attr, &all);
+    // A group of its own, so that one kill reaches everything it starts.
+    posix_spawnattr_setpgroup(&attr, 0);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
+                                         POSIX_SPAWN_SETSIGDEF);
+    before_ = ChildrenOfSelf();
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
+    int err = program.empty() ? ENOENT
+                              : posix_spawn(&pid_, program.c_str(), &actions, &attr, args.data(),
+                                            environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    start_ = NowNs();
+    if (err != 0) {
+      prctl(PR_SET_CHILD_SUBREAPER, 0);
+      return err;
+    }
+    if (!gForcePolling) pidfd_ = int(syscall(SYS_pidfd_open, pid_, 0));
+    return 0;
+  }
+
+  int64_t StartNs() const { return start_; }
+
+  // true when the child has ended by the deadline (it is not reaped yet).
+  bool WaitUntil(int64_t deadlineNs) {
+    if (pidfd_ >= 0) return WaitOnPidfd(deadlineNs);
+    return WaitByPolling(deadlineNs);
+  }
+
+  // Kills the child's group and everything it left, reaps the child, returns its exit code.
+  int Finish(bool killFirst, RunStats* stats) {
+    if (killFirst) kill(-pid_, SIGKILL);
+    int status = 0;
+    rusage usage{};
+    while (wait4(pid_, &status, 0, &usage) < 0 && errno == EINTR) {
+    }
+    int64_t end = NowNs();
+    kill(-pid_, SIGKILL);  // the group outlives its leader while a member lives
+    EndLeftovers(before_);
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
+    if (stats) {
+      stats->Started = true;
+      stats->Signaled = WIFSIGNALED(status);
+      stats->WallSeconds = double(end - start_) / 1e9;
+      stats->CpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                          double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+      stats->PeakMemoryKiB = usage.ru_maxrss;
+    }
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return WEXITSTATUS(status);
+  }
+
+ private:
+  bool WaitOnPidfd(int64_t deadlineNs) {
+    pollfd fd{pidfd_, POLLIN, 0};
+    for (;;) {
+      int64_t left = deadlineNs - NowNs();
+      if (left < 0) left = 0;
+      timespec ts{time_t(left / 1000000000), long(left % 1000000000)};
+      int r = ppoll(&fd, 1, &ts, nullptr);
+      if (r > 0) return true;
+      if (r == 0) return false;
+      if (errno != EINTR) return Ended();
+    }
+  }
+
+  // Where pidfd_open is refused: look often enough to notice an end within a millisecond.
+  bool WaitByPolling(int64_t deadlineNs) {
+    int64_t pause = 20000;
+    for (;;) {
+      if (Ended()) return true;
+      int64_t left = deadlineNs - NowNs();
+      if (left <= 0) return false;
+      int64_t step = std::min(pause, left);
+      timespec ts{time_t(step / 1000000000), long(step % 1000000000)};
+      nanosleep(&ts, nullptr);
+      pause = std::min<int64_t>(pause * 2, kNsPerMs);
+    }
+  }
+
+  bool Ended() {
+    siginfo_t info{};
+    if (waitid(P_PID, id_t(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0) return true;
+    return info.si_pid != 0;
+  }
+
+  pid_t pid_ = -1;
+  int pidfd_ = -1;
+  int64_t start_ = 0;
+  std::set<pid_t> before_;
+};
+
+// The opener's full path, found before forking so that the child only calls execve.
+std::string FindProgram(const std::string& name) {
+  if (name.find('/') != std::string::npos) return name;
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path ? path : "/usr/local/bin:/usr/bin:/bin");
+  std::string dir;
+  while (std::getline(dirs, dir, ':')) {
+    std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return {};
+}
+
+}  // namespace
+
+void ForcePollingWait(bool on) { gForcePolling = on; }
+
+int RunAndWait(const CommandLine& command, const std::filesystem::path& workingDirectory, Ui& ui,
+               RunStats* stats) {
+  Child child;
+  if (int err = child.Spawn(command, workingDirectory)) {
+    ui.Message(std::to_string(err));
+    return RunCannotStart;
+  }
+  child.WaitUntil(INT64_MAX);
+  return child.Finish(false, stats);
+}
+
+int RunWithTimeLimit(const CommandLine& command, const std::filesystem::path& workingDirectory,
+                     int limitMs, int /*memoryLimit*/, ProgressBar& timeBar, RunStats* stats) {
+  timeBar.SetRange(0, limitMs);
+  Child child;
+  if (child.Spawn(command, workingDirectory) != 0) return RunCannotStart;
+  int64_t elapsed = 0;
+  bool running = true;
+  timeBar.SetPosition(0);
+  // Every step ends at a deadline counted from the start, so late wake-ups never add up.
+  while (running && int64_t(limitMs) - elapsed > 1000) {
+    running = !child.WaitUntil(child.StartNs() + (elapsed + 1000) * kNsPerMs);
+    elapsed += 1000;
+    timeBar.SetPosition(int(elapsed));
+  }
+  if (running) {
+    uint32_t rest = uint32_t(int64_t(limitMs) - elapsed);  // a negative limit waits ~49.7 days
+    if (!child.WaitUntil(child.StartNs() + (elapsed + int64_t(rest)) * kNsPerMs)) {
+      timeBar.SetPosition(limitMs);
+      child.Finish(true, stats);
+      return RunTimedOut;
+    }
+  }
+  timeBar.SetPosition(0);
+  return child.Finish(false, stats);
+}
+
+void StartShellCommand(const std::filesystem::path& document) {
+  const char* named = std::getenv("KORVANE_OPENER");
+  std::string opener = FindProgram(named && *named ? named : "xdg-open");
+  if (opener.empty()) return;
+  std::string doc = document.native();
+  char* argv[] = {opener.data(), doc.data(), nullptr};
+  int devnull = open("/dev/null", O_RDWR | O_CLOEXEC);
+  // Fork twice so that the opener belongs to init, not to us: nothing to reap later,
+  // and the subreaper never mistakes a browser for a solution's leftover.
+  pid_t middle = fork();
+  if (middle == 0) {
+    setsid();
+    if (fork() == 0) {
+      if (devnull >= 0) {
+        dup2(devnull, 0);
+        dup2(devnull, 1);
+        dup2(devnull, 2);
+      }
+      execve(argv[0], argv, environ);
+      _exit(127);
+    }
+    _exit(0);
+  }
+  if (devnull >= 0) close(devnull);
+  if (middle > 0)
+    while (waitpid(middle, nullptr, 0) < 0 && errno == EINTR) {
+    }
+}
+
+}  // namespace korvane

@@ -1,0 +1,50 @@
+#pragma once
+// Running child programs: the solution under a time limit, the checker without one,
+// and documents handed to the desktop's opener. No shell is involved anywhere.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/Ui.h"
+#include "testing/ProgressBar.h"
+
+namespace korvane {
+
+// Reserved results of the waiting operations; every other value is the child's exit code.
+inline constexpr int RunCannotStart = -25;
+inline constexpr int RunTimedOut = -26;
+
+// A program and its arguments, passed as an argument vector.
+struct CommandLine {
+  std::filesystem::path Program;
+  std::vector<std::string> Arguments;
+};
+
+// What the runner saw of a child, beyond its exit code.
+struct RunStats {
+  bool Started = false;
+  bool Signaled = false;  // ended by a signal (its exit code is then 128 + the signal)
+  double WallSeconds = 0;
+  double CpuSeconds = 0;  // user + system
+  long PeakMemoryKiB = 0;
+};
+
+// Runs the program in workingDirectory (the current one when empty) and waits without
+// limit. A failed start shows the errno through ui and gives RunCannotStart.
+int RunAndWait(const CommandLine& command, const std::filesystem::path& workingDirectory, Ui& ui,
+               RunStats* stats = nullptr);
+
+// Runs the program for at most limitMs of wall time (a negative limit is in effect none),
+// moving timeBar once a second. memoryLimit is accepted and not applied.
+int RunWithTimeLimit(const CommandLine& command, const std::filesystem::path& workingDirectory,
+                     int limitMs, int memoryLimit, ProgressBar& timeBar, RunStats* stats = nullptr);
+
+// Opens a document with the desktop's opener (KORVANE_OPENER, else xdg-open), detached.
+// Failures stay silent.
+void StartShellCommand(const std::filesystem::path& document);
+
+// Waits by polling instead of through a pidfd, as on kernels that refuse pidfd_open.
+void ForcePollingWait(bool on);
+
+}  // namespace korvane

@@ -1,0 +1,64 @@
+#include "tests/Support.h"
+
+#include <stdlib.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace korvane::test {
+
+TempDir::TempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "korvane-XXXXXX").native();
+  path_ = mkdtemp(pattern.data());
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add, ec);
+  std::filesystem::remove_all(path_, ec);
+}
+
+std::optional<std::filesystem::path> FakeUi::Browse(const std::string& filter) {
+  browseFilters.push_back(filter);
+  if (browseAnswers.empty()) return std::nullopt;
+  auto answer = browseAnswers.front();
+  browseAnswers.erase(browseAnswers.begin());
+  return answer;
+}
+
+bool FakeUi::Answer(const Text& text) {
+  questions.push_back(text);
+  if (answers.empty()) return true;
+  bool answer = answers.front();
+  answers.erase(answers.begin());
+  return answer;
+}
+
+std::string ReadFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteFile(const std::filesystem::path& file, const std::string& bytes) {
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+void WriteScript(const std::filesystem::path& file, const std::string& text) {
+  WriteFile(file, text);
+  std::filesystem::permissions(file, std::filesystem::perms::owner_all);
+}
+
+std::filesystem::path TestKid() { return TESTKID_PATH; }
+
+bool ProcessAlive(int pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  if (!stat) return false;
+  std::string all((std::istreambuf_iterator<char>(stat)), {});
+  size_t close = all.rfind(')');
+  return close != std::string::npos && close + 2 < all.size() && all[close + 2] != 'Z';
+}
+
+}  // namespace korvane::test

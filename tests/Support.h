@@ -1,0 +1,65 @@
+#pragma once
+// Test fixtures shared by the suites: a temporary directory, a recording Ui, file helpers.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/Ui.h"
+#include "testing/ProgressBar.h"
+
+namespace korvane::test {
+
+// A fresh directory under the system's temp folder, removed with everything in it.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  // The directory as a path ending with "/".
+  std::filesystem::path dir() const { return std::filesystem::path(path_.native() + "/"); }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Records every message and answers questions from scripted queues.
+class FakeUi : public Ui {
+ public:
+  void Message(const Text& text) override { messages.push_back(text); }
+  bool AskOkCancel(const Text& text) override { return Answer(text); }
+  bool AskYesNo(const Text& text) override { return Answer(text); }
+  std::optional<std::filesystem::path> Browse(const std::string& filter) override;
+
+  std::vector<Text> messages;
+  std::vector<Text> questions;
+  std::vector<bool> answers;  // taken from the front; true when empty
+  std::vector<std::optional<std::filesystem::path>> browseAnswers;
+  std::vector<std::string> browseFilters;
+
+ private:
+  bool Answer(const Text& text);
+};
+
+class RecordingBar : public ProgressBar {
+ public:
+  void SetRange(int low, int high) override { ranges.push_back({low, high}); }
+  void SetPosition(int position) override { positions.push_back(position); }
+  std::vector<std::pair<int, int>> ranges;
+  std::vector<int> positions;
+};
+
+std::string ReadFile(const std::filesystem::path& file);
+void WriteFile(const std::filesystem::path& file, const std::string& bytes);
+// Writes an executable script (its text should start with "#!").
+void WriteScript(const std::filesystem::path& file, const std::string& text);
+// The path of the test helper program testkid.
+std::filesystem::path TestKid();
+// true while a process of that pid exists (a zombie counts as gone).
+bool ProcessAlive(int pid);
+
+}  // namespace korvane::test
