@@ -1,0 +1,162 @@
+#include "problem/Problem.h"
+
+#include <algorithm>
+
+#include "app/SetupPaths.h"
+#include "problem/AtomicFile.h"
+#include "problem/Codec.h"
+#include "problem/Results.h"
+#include "problem/XmlFile.h"
+
+namespace korvane {
+
+namespace {
+
+struct TextAttribute {
+  const char* name;
+  Text Problem::*field;
+};
+
+const TextAttribute kProblemTexts[] = {
+    {"GId", &Problem::GId},
+    {"Name", &Problem::Name},
+    {"Description", &Problem::Description},
+    {"Comment", &Problem::Comment},
+    {"ExternComment", &Problem::ExternComment},
+    {"TimeLimit", &Problem::TimeLimit},
+    {"MemoryLimit", &Problem::MemoryLimit},
+    {"InputFile", &Problem::InputFile},
+    {"OutputFile", &Problem::OutputFile},
+    {"CheckerExe", &Problem::CheckerExe},
+    {"CheckerSrc", &Problem::CheckerSrc},
+    {"Solution", &Problem::Solution},
+};
+
+// What the start-element handler reaches during one Load.
+struct LoadState {
+  Problem* problem;
+  int counter = 1;  // the slot the next Test element fills
+};
+
+void StoreProblemAttribute(Problem& p, const char* name, const char* value) {
+  for (const TextAttribute& a : kProblemTexts)
+    if (EqualsIgnoringCase(name, a.name)) AssignAttribute(value, p.*a.field);
+  if (EqualsIgnoringCase(name, "BonusPoints")) p.BonusPoints = DecimalValue(value);
+  if (EqualsIgnoringCase(name, "TestCount")) p.TestCount = DecimalValue(value);
+}
+
+void StoreTestAttribute(Test& t, const char* name, const char* value) {
+  if (EqualsIgnoringCase(name, "Input")) AssignAttribute(value, t.Input);
+  if (EqualsIgnoringCase(name, "Answer")) AssignAttribute(value, t.Answer);
+  if (EqualsIgnoringCase(name, "Comment")) AssignAttribute(value, t.Comment);
+  if (EqualsIgnoringCase(name, "Points")) t.Points = DecimalValue(value);
+}
+
+void XMLCALL OnProblemElement(void* data, const XML_Char* name, const XML_Char** attributes) {
+  LoadState& state = *static_cast<LoadState*>(data);
+  if (EqualsIgnoringCase(name, "problem")) {
+    for (int i = 0; attributes[i]; i += 2)
+      StoreProblemAttribute(*state.problem, attributes[i], attributes[i + 1]);
+  } else if (EqualsIgnoringCase(name, "Test")) {
+    // Slots end at 99; further Test elements are only counted.
+    if (state.counter <= kMaxTests)
+      for (int i = 0; attributes[i]; i += 2)
+        StoreTestAttribute(state.problem->Tests[state.counter], attributes[i], attributes[i + 1]);
+    if (state.counter <= kMaxTests + 1) ++state.counter;
+  }
+}
+
+void SplitLoadPath(const std::string& path, std::filesystem::path& folder, std::string& file) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) {
+    folder.clear();
+    file = path;
+    return;
+  }
+  folder = path.substr(0, slash + 1);
+  file = path.substr(slash + 1);
+  if (file.empty()) file = "Problem.xml";
+}
+
+}  // namespace
+
+void AssignAttribute(const char* value, Text& field) { field = Utf8To1251Dup(value); }
+
+void Problem::Reset() { *this = Problem(); }
+
+int Problem::LastTest() const { return std::clamp<int32_t>(TestCount, 0, kMaxTests); }
+
+int Problem::Load(const std::filesystem::path& path, Ui& ui) {
+  Reset();
+  std::string file;
+  SplitLoadPath(path.native(), Folder, file);
+  CFile in(std::fopen(Join(Folder, file).c_str(), "rb"));
+  if (!in) {
+    ui.Message(kCannotLoadProblem);
+    return kResultFailed;
+  }
+  XmlParser parser = CreateXmlParser();
+  if (!parser) {
+    ui.Message(kNoParserMessage);
+    return kResultNoParser;
+  }
+  LoadState state{this};
+  XML_SetUserData(parser.get(), &state);
+  XML_SetStartElementHandler(parser.get(), OnProblemElement);
+  Text error;
+  if (!FeedXmlFile(in.get(), parser.get(), &error)) {
+    ui.Message(error);
+    return kResultFailed;
+  }
+  if (TestCount < 0 || TestCount > kMaxTests || state.counter != TestCount + 1) {
+    ui.Message(kWrongTestsCount);
+    return kResultFailed;
+  }
+  return kResultOk;
+}
+
+std::string Problem::SaveText() const {
+  const char* crlf = "\r\n";
+  const char* indent = "   ";
+  std::string out;
+  auto line = [&](const Text& text) { out += indent + text + crlf; };
+  auto optional = [&](const char* name, const Text& value) {
+    if (!value.empty()) line(std::string(name) + "=\"" + XmlEscape(value) + "\"");
+  };
+  out += std::string("<?xml version=\"1.0\" encoding=\"windows-1251\"?>") + crlf;
+  out += std::string("<!-- Problem exchange format 0.1 -->") + crlf;
+  out += std::string("<Problem") + crlf;
+  line("Gid=\"" + XmlEscape(GId) + "\"");
+  line("Name=\"" + XmlEscape(Name) + "\"");
+  optional("Description", Description);
+  optional("Comment", Comment);
+  optional("ExternComment", ExternComment);
+  line("TimeLimit=\"" + XmlEscape(TimeLimit) + "\"");
+  line("MemoryLimit=\"" + XmlEscape(MemoryLimit) + "\"");
+  line("InputFile=\"" + XmlEscape(InputFile) + "\"");
+  line("OutputFile=\"" + XmlEscape(OutputFile) + "\"");
+  optional("CheckerExe", CheckerExe);
+  optional("CheckerSrc", CheckerSrc);
+  optional("Solution", Solution);
+  if (BonusPoints != 0) line("BonusPoints=\"" + std::to_string(BonusPoints) + "\"");
+  line("TestCount=\"" + std::to_string(TestCount) + "\">");
+  for (int k = 1; k <= LastTest(); ++k) {
+    const Test& t = Tests[k];
+    out += "<Test Input=\"" + XmlEscape(t.Input) + "\" ";
+    if (!t.Answer.empty()) out += "Answer=\"" + XmlEscape(t.Answer) + "\" ";
+    if (!t.Comment.empty()) out += "Comment=\"" + XmlEscape(t.Comment) + "\" ";
+    out += "Points=\"" + std::to_string(t.Points) + "\"/>" + crlf;
+  }
+  out += std::string("</Problem>") + crlf;
+  return out;
+}
+
+int Problem::Save(Ui& ui) const {
+  if (!WriteFileAtomically(Join(Folder, "Problem.xml"), SaveText())) {
+    ui.Message(kCannotCreateProblemFile);
+    return kResultFailed;
+  }
+  return kResultOk;
+}
+
+}  // namespace korvane

@@ -1,0 +1,76 @@
+#pragma once
+// One contest problem as the tester knows it, and its file Problem.xml.
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+
+#include "app/Ui.h"
+#include "problem/Text.h"
+
+namespace korvane {
+
+class ProblemBase;
+
+// A record has slots for tests 1 to 99; slot 0 stays empty.
+inline constexpr int kMaxTests = 99;
+
+struct Test {
+  Text Input;
+  Text Answer;  // may be empty: the test has no answer file
+  Text Comment;
+  int32_t Points = 0;
+  bool operator==(const Test&) const = default;
+};
+
+class Problem {
+ public:
+  // A new record is reset: empty texts, zero counts and points.
+  Problem() = default;
+
+  Text GId;
+  Text Name;
+  Text Description;
+  Text Comment;
+  Text ExternComment;
+  Text TimeLimit;
+  Text MemoryLimit;
+  Text InputFile;
+  Text OutputFile;
+  int32_t TestCount = 0;
+  std::array<Test, kMaxTests + 1> Tests;
+  Text CheckerExe;
+  Text CheckerSrc;
+  int32_t BonusPoints = 0;
+  Text Solution;
+  // The problem's folder, ending with "/", or empty; a path of the system, not a text.
+  std::filesystem::path Folder;
+
+  void Reset();
+  // The number of the last test a loop over this record may touch: TestCount kept to 0..99.
+  int LastTest() const;
+
+  // Reads Problem.xml from a folder path ending with "/" or from an XML file's path.
+  // 0 when read with a matching test count; 1 or 2 after a message through ui.
+  int Load(const std::filesystem::path& path, Ui& ui);
+  // Writes Folder + "Problem.xml"; 0, or 1 after a message (an old file then stays as it was).
+  int Save(Ui& ui) const;
+  // The bytes Save writes.
+  std::string SaveText() const;
+
+  // Called on the destination record of an Add or Import: copies the files that source
+  // names into Folder under this record's names, saves it and enters it into base.
+  int AddToBase(const Problem& source, ProblemBase& base, Ui& ui);
+
+  bool operator==(const Problem&) const = default;
+};
+
+// Stores a value the parser delivered (UTF-8, possibly absent) into a text field as
+// Windows-1251.
+void AssignAttribute(const char* value, Text& field);
+
+inline constexpr const char* kCannotLoadProblem = "Error: cannot load problem";
+inline constexpr const char* kWrongTestsCount = "Wrong tests count -> problem fail";
+inline constexpr const char* kCannotCreateProblemFile = "Error: cannot create problem-file.";
+
+}  // namespace korvane

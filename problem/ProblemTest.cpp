@@ -1,0 +1,214 @@
+#include "problem/Problem.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "problem/Results.h"
+#include "tests/Support.h"
+
+namespace korvane {
+namespace {
+
+using test::FakeUi;
+using test::ReadFile;
+using test::TempDir;
+using test::WriteFile;
+
+const std::string kDecl = "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n";
+
+Problem FullRecord() {
+  Problem p;
+  p.GId = "g&1";
+  p.Name = "A \"<quoted>\" \xCA\xEB\xEE\xEA";  // Cyrillic in Windows-1251
+  p.Description = "Description.html";
+  p.Comment = "c";
+  p.ExternComment = "Comments.txt";
+  p.TimeLimit = "2";
+  p.MemoryLimit = "64";
+  p.InputFile = "input.txt";
+  p.OutputFile = "output.txt";
+  p.CheckerExe = "Checker.exe";
+  p.CheckerSrc = "Checker.cpp";
+  p.Solution = "Solution.pas";
+  p.BonusPoints = -5;
+  p.TestCount = 2;
+  p.Tests[1] = {"Input01.txt", "Answer01.txt", "first & best", 10};
+  p.Tests[2] = {"Input02.txt", "", "", 0};
+  return p;
+}
+
+TEST(ProblemSave, WritesTheExactBytes) {
+  EXPECT_EQ(FullRecord().SaveText(),
+            kDecl +
+                "<!-- Problem exchange format 0.1 -->\r\n"
+                "<Problem\r\n"
+                "   Gid=\"g&amp;1\"\r\n"
+                "   Name=\"A &quot;&lt;quoted>&quot; \xCA\xEB\xEE\xEA\"\r\n"
+                "   Description=\"Description.html\"\r\n"
+                "   Comment=\"c\"\r\n"
+                "   ExternComment=\"Comments.txt\"\r\n"
+                "   TimeLimit=\"2\"\r\n"
+                "   MemoryLimit=\"64\"\r\n"
+                "   InputFile=\"input.txt\"\r\n"
+                "   OutputFile=\"output.txt\"\r\n"
+                "   CheckerExe=\"Checker.exe\"\r\n"
+                "   CheckerSrc=\"Checker.cpp\"\r\n"
+                "   Solution=\"Solution.pas\"\r\n"
+                "   BonusPoints=\"-5\"\r\n"
+                "   TestCount=\"2\">\r\n"
+                "<Test Input=\"Input01.txt\" Answer=\"Answer01.txt\" Comment=\"first &amp; best\" Points=\"10\"/>\r\n"
+                "<Test Input=\"Input02.txt\" Points=\"0\"/>\r\n"
+                "</Problem>\r\n");
+}
+
+TEST(ProblemSave, EmptyRecordKeepsTheAlwaysWrittenAttributes) {
+  Problem p;
+  p.TestCount = 1;
+  EXPECT_EQ(p.SaveText(), kDecl +
+                              "<!-- Problem exchange format 0.1 -->\r\n<Problem\r\n   Gid=\"\"\r\n   Name=\"\"\r\n"
+                              "   TimeLimit=\"\"\r\n   MemoryLimit=\"\"\r\n   InputFile=\"\"\r\n   OutputFile=\"\"\r\n"
+                              "   TestCount=\"1\">\r\n<Test Input=\"\" Points=\"0\"/>\r\n</Problem>\r\n");
+}
+
+TEST(ProblemSave, RoundTripGivesAnEqualRecord) {
+  TempDir tmp;
+  FakeUi ui;
+  Problem saved = FullRecord();
+  saved.Folder = tmp.dir();
+  ASSERT_EQ(saved.Save(ui), kResultOk);
+  Problem loaded;
+  ASSERT_EQ(loaded.Load(tmp.dir(), ui), kResultOk);
+  EXPECT_EQ(loaded, saved);
+  EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST(ProblemSave, AFailedWriteKeepsTheOldFile) {
+  TempDir tmp;
+  FakeUi ui;
+  WriteFile(tmp / "Problem.xml", "old");
+  std::filesystem::create_directory(tmp / "Problem.xml.new");  // the write beside cannot be made
+  Problem p = FullRecord();
+  p.Folder = tmp.dir();
+  EXPECT_EQ(p.Save(ui), kResultFailed);
+  EXPECT_EQ(ReadFile(tmp / "Problem.xml"), "old");
+  p.Folder = tmp / "missing/";
+  EXPECT_EQ(p.Save(ui), kResultFailed);
+  EXPECT_EQ(ui.messages, (std::vector<Text>{kCannotCreateProblemFile, kCannotCreateProblemFile}));
+}
+
+class ProblemLoad : public ::testing::Test {
+ protected:
+  int LoadText(const std::string& text) {
+    WriteFile(tmp / "task.xml", text);
+    ui.messages.clear();
+    return problem.Load(tmp / "task.xml", ui);
+  }
+  TempDir tmp;
+  FakeUi ui;
+  Problem problem;
+};
+
+TEST_F(ProblemLoad, PathDecidesFolderAndFile) {
+  WriteFile(tmp / "Problem.xml", "<Problem Name=\"in folder\" TestCount=\"0\"/>");
+  WriteFile(tmp / "task.xml", "<Problem Name=\"named\" TestCount=\"0\"/>");
+  EXPECT_EQ(problem.Load(tmp.dir(), ui), kResultOk);
+  EXPECT_EQ(problem.Name, "in folder");
+  EXPECT_EQ(problem.Folder, tmp.dir());
+  EXPECT_EQ(problem.Load(tmp / "task.xml", ui), kResultOk);
+  EXPECT_EQ(problem.Name, "named");
+  EXPECT_EQ(problem.Folder, tmp.dir());
+  ASSERT_EQ(chdir(tmp.path().c_str()), 0);
+  EXPECT_EQ(problem.Load("task.xml", ui), kResultOk);
+  EXPECT_EQ(problem.Folder, "");
+  EXPECT_EQ(problem.Load(tmp / "none.xml", ui), kResultFailed);
+  EXPECT_EQ(ui.messages, std::vector<Text>{kCannotLoadProblem});
+  EXPECT_EQ(problem.Name, "");
+}
+
+TEST_F(ProblemLoad, NamesAreCaseBlindAndValuesAreDecimal) {
+  EXPECT_EQ(LoadText("<PROBLEM GID=\"a\" name=\"N\" TESTCOUNT=\"2\" bonuspoints=\" 7x\">"
+                     "<x><test INPUT=\"i1\" points=\"12abc\"/></x><Test Points=\"abc\" Other=\"1\"/></PROBLEM>"),
+            kResultOk);
+  EXPECT_EQ(problem.GId, "a");
+  EXPECT_EQ(problem.Name, "N");
+  EXPECT_EQ(problem.BonusPoints, 7);
+  EXPECT_EQ(problem.Tests[1].Input, "i1");
+  EXPECT_EQ(problem.Tests[1].Points, 12);
+  EXPECT_EQ(problem.Tests[2].Points, 0);
+  EXPECT_EQ(LoadText("<?xml version=\"1.0\"?><other/>"), kResultOk);
+  EXPECT_EQ(problem.TestCount, 0);
+}
+
+TEST_F(ProblemLoad, WrongTestCountIsRefusedButKeepsWhatWasRead) {
+  EXPECT_EQ(LoadText("<Problem TestCount=\"2\"><Test Input=\"a\"/><Test Input=\"b\"/><Test Input=\"c\"/></Problem>"),
+            kResultFailed);
+  EXPECT_EQ(ui.messages, std::vector<Text>{kWrongTestsCount});
+  EXPECT_EQ(problem.Tests[3].Input, "c");
+}
+
+TEST_F(ProblemLoad, NinetyNineTestsAtMost) {
+  auto document = [](int count, int tags) {
+    std::string text = "<Problem TestCount=\"" + std::to_string(count) + "\">\n";
+    for (int k = 1; k <= tags; ++k) text += "<Test Input=\"in" + std::to_string(k) + "\"/>\n";
+    return text + "</Problem>\n";
+  };
+  EXPECT_EQ(LoadText(document(99, 99)), kResultOk);
+  EXPECT_EQ(problem.Tests[99].Input, "in99");
+  EXPECT_EQ(LoadText(document(100, 100)), kResultFailed);
+  EXPECT_EQ(ui.messages, std::vector<Text>{kWrongTestsCount});
+  EXPECT_EQ(LoadText(document(99, 150)), kResultFailed);
+  EXPECT_EQ(problem.Tests[99].Input, "in99");
+  EXPECT_EQ(problem.LastTest(), 99);
+  EXPECT_EQ(LoadText(document(-1, 0)), kResultFailed);
+}
+
+TEST_F(ProblemLoad, CyrillicEncodingsAreHeldAsWindows1251) {
+  struct Case {
+    const char* encoding;
+    std::string letter;  // the capital A in that encoding
+  } cases[] = {{"windows-1251", "\xC0"}, {"CP1251", "\xC0"}, {"koi8-r", "\xE1"},
+               {"cp866", "\x80"},        {"iso8859-5", "\xB0"}, {"utf-8", "\xD0\x90"}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(LoadText(std::string("<?xml version=\"1.0\" encoding=\"") + c.encoding + "\"?>\n<Problem Name=\"" +
+                       c.letter + "\" TestCount=\"0\"/>\n"),
+              kResultOk)
+        << c.encoding;
+    EXPECT_EQ(problem.Name, "\xC0") << c.encoding;
+  }
+  EXPECT_EQ(LoadText("<Problem Name=\"\xE4\xB8\xAD\" TestCount=\"0\"/>"), kResultOk);
+  EXPECT_EQ(problem.Name, "?");
+}
+
+TEST_F(ProblemLoad, MalformedDocumentsGiveTheParseError) {
+  struct Case {
+    std::string text;
+    std::string message;
+  } cases[] = {
+      {"<?xml version=\"1.0\" encoding=\"iso-8859-5\"?>\n<Problem/>\n", "parse error at line 1:unknown encoding\n"},
+      {"<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<Problem Name=\"\x98\"/>\n",
+       "parse error at line 2:not well-formed (invalid token)\n"},
+      {"<?xml version=\"1.0\" encoding=\"iso8859-5\"?>\n<Problem Name=\"\x85\"/>\n",
+       "parse error at line 2:not well-formed (invalid token)\n"},
+      {"<Problem TestCount=\"0\">\n", "parse error at line 2:no element found\n"},
+      {"<Problem TestCount=\"0\">", "parse error at line 1:no element found\n"},
+      {std::string("<Problem\0/>", 11), "parse error at line 1:unclosed token\n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(LoadText(c.text), kResultFailed) << c.text;
+    EXPECT_EQ(ui.messages, std::vector<Text>{c.message}) << c.text;
+  }
+  EXPECT_EQ(LoadText("<Problem TestCount=\"0\"/>"), kResultOk);
+  EXPECT_EQ(LoadText("<Problem TestCount=\"0\"/>\n"), kResultOk);
+}
+
+TEST_F(ProblemLoad, LinesLongerThanTheBufferArriveWhole) {
+  std::string name(3000, 'n');
+  name[1500] = '\xC0';
+  EXPECT_EQ(LoadText("<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<Problem Name=\"" + name +
+                     "\" TestCount=\"0\"/>"),
+            kResultOk);
+  EXPECT_EQ(problem.Name, name);
+}
+
+}  // namespace
+}  // namespace korvane

@@ -1,0 +1,38 @@
+#pragma once
+// What the three XML readers share: a parser with the encoding hook, the feeding of a
+// file line by line through a 1024-byte buffer, and the writers' escaping.
+
+#include <expat.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "problem/Text.h"
+
+namespace korvane {
+
+inline constexpr const char* kNoParserMessage = "Internal error: cannot create xml parser";
+
+struct ParserDeleter {
+  void operator()(XML_ParserStruct* parser) const { XML_ParserFree(parser); }
+};
+using XmlParser = std::unique_ptr<XML_ParserStruct, ParserDeleter>;
+
+// A parser with no fixed encoding and UnknownEncodingHandler installed, or null.
+XmlParser CreateXmlParser();
+
+// Feeds the rest of file to the parser, the last piece marked final (an empty final piece
+// when the file ends with a line break). Returns true when the parser took it all;
+// otherwise error holds "parse error at line %d:%s\n".
+bool FeedXmlFile(std::FILE* file, XML_Parser parser, Text* error);
+
+// A text value for an attribute: "&", "<" and '"' as the predefined entities.
+Text XmlEscape(const Text& text);
+
+// Closes a C file on every path.
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using CFile = std::unique_ptr<std::FILE, FileCloser>;
+
+}  // namespace korvane
