@@ -1,10 +1,20 @@
 #include "app/CommandWords.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/Install.h"
 #include "app/SetupPaths.h"
+#include "app/TerminalUi.h"
+#include "manager/ProblemCommands.h"
+#include "problem/Boundary.h"
+#include "problem/Problem.h"
+#include "problem/ProblemBase.h"
+#include "problem/Results.h"
+#include "testing/TestByTest.h"
 
 namespace korvane {
 
@@ -36,6 +46,175 @@ int Init(const Args& args, std::ostream& err) {
   return InitInstallation(args[0], err);
 }
 
+// The process-wide objects a command word needs, built in their order:
+// the paths, the current problem, the base (the testing run only for `test`).
+struct Objects {
+  explicit Objects(const std::string& installDir, Ui& ui) : Paths(installDir), Base(Paths, ui) {}
+  SetupPaths Paths;
+  Problem CurrentProblem;
+  ProblemBase Base;
+};
+
+std::optional<std::string> InstallDir(Ui& ui) {
+  auto dir = ReadInstallDir(SettingsFileToRead());
+  if (!dir) ui.Message(kSetupFailedMessage);
+  return dir;
+}
+
+// The list control of the command line: the lines sorted by text, as the window shows them.
+class LineList : public ListControl {
+ public:
+  void Clear() override { lines.clear(); }
+  void AddLine(const Text& line) override {
+    lines.insert(std::upper_bound(lines.begin(), lines.end(), line), line);
+  }
+  void Select(int) override {}
+  int Count() const override { return int(lines.size()); }
+  std::vector<Text> lines;
+};
+
+bool IsNumber(const std::string& text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+int List(const Args& args, std::ostream& out, std::ostream& err) {
+  TerminalUi ui(err);
+  if (!args.empty()) {
+    err << "Usage: korvane list\n";
+    return kExitBadRequest;
+  }
+  auto dir = InstallDir(ui);
+  if (!dir) return kExitBadRequest;
+  Objects objects(*dir, ui);
+  if (objects.Base.Load() != kResultOk) return kExitOk;
+  LineList list;
+  objects.Base.FillList(list);
+  for (const Text& line : list.lines) out << Cp1251ToUtf8(line) << "\n";
+  return kExitOk;
+}
+
+int Add(const Args& args, std::ostream& err) {
+  TerminalUi ui(err);
+  if (args.size() != 1) {
+    err << "Usage: korvane add FILE\n";
+    return kExitBadRequest;
+  }
+  auto dir = InstallDir(ui);
+  if (!dir) return kExitBadRequest;
+  Objects objects(*dir, ui);
+  objects.Base.Load();
+  return AddProblemFromFile(objects.Base, args[0], ui) == kResultOk ? kExitOk : kExitFailed;
+}
+
+int Remove(const Args& args, std::ostream& err) {
+  TerminalUi ui(err);
+  if (args.size() != 1 || !IsNumber(args[0])) {
+    err << "Usage: korvane remove ID\n";
+    return kExitBadRequest;
+  }
+  auto dir = InstallDir(ui);
+  if (!dir) return kExitBadRequest;
+  Objects objects(*dir, ui);
+  objects.Base.Load();
+  const ProblemBaseEntry* entry = objects.Base.Find(DecimalValue(args[0]));
+  if (!entry) {
+    err << "No problem " << args[0] << " in the base\n";
+    return kExitFailed;
+  }
+  return RemoveProblem(objects.Base, entry->Id) ? kExitOk : kExitFailed;
+}
+
+struct TestRequest {
+  std::string solution, problem, tests = "all";
+  bool open = false;
+};
+
+// --name VALUE and --name=VALUE alike.
+std::optional<TestRequest> ParseTestArgs(const Args& args) {
+  TestRequest request;
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string name = args[i], value;
+    size_t eq = name.find('=');
+    bool inline_value = eq != std::string::npos;
+    if (inline_value) {
+      value = name.substr(eq + 1);
+      name = name.substr(0, eq);
+    }
+    if (name == "--open" && !inline_value) {
+      request.open = true;
+      continue;
+    }
+    if (!inline_value) {
+      if (i + 1 >= args.size()) return std::nullopt;
+      value = args[++i];
+    }
+    if (name == "--solution") request.solution = value;
+    else if (name == "--problem") request.problem = value;
+    else if (name == "--tests") request.tests = value;
+    else return std::nullopt;
+  }
+  if (request.solution.empty() || !IsNumber(request.problem)) return std::nullopt;
+  return request;
+}
+
+std::string TestLine(const TestByTest& run, int k) {
+  const TestResult& r = run.Results[k];
+  std::string line = "Test " + std::to_string(k) + " of " + std::to_string(run.RunProblem->LastTest()) + ": " +
+                     Cp1251ToUtf8(r.Verdict);
+  if (!r.SolutionStats.Started) return line;
+  char stats[96];
+  std::snprintf(stats, sizeof stats, "  [%.3f s, cpu %.3f s, %.1f MiB]", r.SolutionStats.WallSeconds,
+                r.SolutionStats.CpuSeconds, double(r.SolutionStats.PeakMemoryKiB) / 1024.0);
+  return line + stats;
+}
+
+void PrintTotals(const TestByTest& run, std::ostream& out) {
+  const RunTotals totals = run.Totals();
+  out << "Total tests: " << totals.TotalTests << "\n"
+      << "Tests runs: " << totals.Runs << "\n"
+      << "Tests ok: " << totals.Ok << "\n"
+      << "Bonus for all tests: " << (totals.BonusEarned ? std::to_string(totals.Bonus) : "Skipped") << "\n"
+      << "Points: " << totals.Points << "\n"
+      << "Report: " << Join(run.ReportDir, "report.html").native() << "\n";
+}
+
+int RunTests(const Args& args, std::ostream& out, std::ostream& err) {
+  TerminalUi ui(err);
+  auto request = ParseTestArgs(args);
+  if (!request) {
+    err << "Usage: korvane test --solution PATH --problem ID [--tests LIST] [--open]\n";
+    return kExitBadRequest;
+  }
+  auto dir = InstallDir(ui);
+  if (!dir) return kExitBadRequest;
+  Objects objects(*dir, ui);
+  objects.Base.Load();
+  const ProblemBaseEntry* entry = objects.Base.Find(DecimalValue(request->problem));
+  auto folder = entry ? ProblemFolder(objects.Paths, entry->Id) : std::nullopt;
+  if (!folder) {
+    err << "No problem " << request->problem << " in the base\n";
+    return kExitBadRequest;
+  }
+  TestByTest run(objects.Paths, ui);
+  const bool loaded = objects.CurrentProblem.Load(*folder, ui) == kResultOk;
+  std::error_code ec;
+  run.SetRunProblem(objects.CurrentProblem);
+  run.SolutionExe = std::filesystem::absolute(request->solution, ec);
+  run.Reset();
+  run.ClearSelection();
+  if (request->tests == "all") run.SelectAll();
+  else run.SelectList(Utf8ToCp1251(request->tests));
+  run.AfterTest = [&](int k) { out << TestLine(run, k) << std::endl; };
+  run.Run();
+  run.GenerateReport(request->open);
+  PrintTotals(run, out);
+  if (!loaded) return kExitBadRequest;
+  bool allAccepted = run.Totals().Runs > 0;
+  for (int k = 1; k <= run.RunProblem->LastTest(); ++k)
+    if (run.Results[k].Selected && run.Results[k].Outcome != kAccepted) allAccepted = false;
+  return allAccepted ? kExitOk : kExitFailed;
+}
+
 }  // namespace
 
 int RunCommandWord(int argc, char** argv, std::ostream& out, std::ostream& err) {
@@ -50,6 +229,10 @@ int RunCommandWord(int argc, char** argv, std::ostream& out, std::ostream& err) 
     return kExitOk;
   }
   if (word == "init") return Init(args, err);
+  if (word == "list") return List(args, out, err);
+  if (word == "add") return Add(args, err);
+  if (word == "remove") return Remove(args, err);
+  if (word == "test") return RunTests(args, out, err);
   err << "korvane: unknown command \"" << word << "\" (see korvane --help)\n";
   return kExitBadRequest;
 }

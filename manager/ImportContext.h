@@ -1,0 +1,38 @@
+#pragma once
+// The working object of one Add or Import command, and the step that gives a problem
+// its folder in the base and the base's names for its files.
+
+#include <array>
+#include <cstdint>
+
+#include "problem/Problem.h"
+#include "problem/ProblemBase.h"
+
+namespace korvane {
+
+// The values of the wizard's first page.
+struct ImportPage1 {
+  Text Name, GlobalId, Description, Comment, Comment2, TimeLimit, MemoryLimit, InputFile, OutputFile;
+};
+
+// The values of the wizard's second page.
+struct ImportPage2 {
+  Text TestCount, InputFiles, AnswerFiles, CheckerSrc, CheckerExe, Solution, Points, BonusPoints, MaxPoints;
+  std::array<int32_t, kMaxTests + 1> PointValues{};  // slots 1 to 99: the points line's numbers
+};
+
+struct ImportContext {
+  Problem Source;
+  Problem Destination;
+  ImportPage1 Page1;
+  ImportPage2 Page2;
+};
+
+// The text of the file name's last "." onwards; empty when the name has none.
+Text FileExtension(const Text& path);
+
+// Fills the destination record from the source: the next folder of the base and the
+// standard names of the files.
+void PrepareDestination(ImportContext& context, const ProblemBase& base);
+
+}  // namespace korvane

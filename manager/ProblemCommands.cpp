@@ -1,0 +1,28 @@
+#include "manager/ProblemCommands.h"
+
+#include "app/ClearDirectory.h"
+#include "manager/ImportContext.h"
+#include "problem/Results.h"
+
+namespace korvane {
+
+int AddProblemFromFile(ProblemBase& base, const std::filesystem::path& file, Ui& ui) {
+  if (!base.MayChange()) return kResultFailed;
+  ImportContext context;
+  std::error_code ec;
+  if (context.Source.Load(std::filesystem::absolute(file, ec), ui) != kResultOk) return kResultFailed;
+  PrepareDestination(context, base);
+  if (context.Destination.AddToBase(context.Source, base, ui) != kResultOk) return kResultFailed;
+  ui.Message(kProblemAdded);
+  return kResultOk;
+}
+
+bool RemoveProblem(ProblemBase& base, const Text& id) {
+  if (!base.MayChange()) return false;
+  bool removed = base.Remove(DecimalValue(id));
+  // An Id that is no number names no folder: nothing of the base's own is ever emptied.
+  if (auto folder = ProblemFolder(base.Paths(), id)) ClearDirectory(*folder);
+  return removed;
+}
+
+}  // namespace korvane

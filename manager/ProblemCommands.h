@@ -1,0 +1,20 @@
+#pragma once
+// The problems manager's Add and Remove, shared by its dialog and the command words.
+
+#include <filesystem>
+
+#include "problem/ProblemBase.h"
+
+namespace korvane {
+
+inline constexpr const char* kProblemAdded = "Problem successfully added";
+
+// "Add problem" on a chosen Problem.xml: its relative names are taken against its own
+// folder. Shows "Problem successfully added" and returns 0, else 1 after a message.
+int AddProblemFromFile(ProblemBase& base, const std::filesystem::path& file, Ui& ui);
+
+// "Remove problem" once confirmed: the entry of the Id's number goes, the base is
+// saved, and the folder the Id names is emptied. Returns whether an entry went.
+bool RemoveProblem(ProblemBase& base, const Text& id);
+
+}  // namespace korvane

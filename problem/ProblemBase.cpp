@@ -1,0 +1,150 @@
+#include "problem/ProblemBase.h"
+
+#include <cerrno>
+
+#include "problem/AtomicFile.h"
+#include "problem/Problem.h"
+#include "problem/Results.h"
+#include "problem/XmlFile.h"
+
+namespace korvane {
+
+namespace {
+
+void XMLCALL OnBaseElement(void* data, const XML_Char* name, const XML_Char** attributes) {
+  ProblemBase& base = *static_cast<ProblemBase*>(data);
+  if (EqualsIgnoringCase(name, "problembase")) {
+    for (int i = 0; attributes[i]; i += 2)
+      if (EqualsIgnoringCase(attributes[i], "maxProblNumber")) base.maxProblNumber = DecimalValue(attributes[i + 1]);
+  } else if (EqualsIgnoringCase(name, "problem")) {
+    ProblemBaseEntry& entry = base.Append();
+    for (int i = 0; attributes[i]; i += 2) {
+      const char* attribute = attributes[i];
+      const char* value = attributes[i + 1];
+      if (EqualsIgnoringCase(attribute, "id")) {
+        entry.Number = DecimalValue(value);
+        entry.Id = value;
+      } else if (EqualsIgnoringCase(attribute, "gid")) {
+        AssignAttribute(value, entry.GId);
+      } else if (EqualsIgnoringCase(attribute, "name")) {
+        AssignAttribute(value, entry.Name);
+      } else if (EqualsIgnoringCase(attribute, "testcount")) {
+        entry.TestCount = DecimalValue(value);
+      }
+    }
+  }
+}
+
+bool IsDigits(const Text& text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == Text::npos;
+}
+
+}  // namespace
+
+ProblemBase::ProblemBase(const SetupPaths& paths, Ui& ui) : paths_(paths), ui_(ui) {}
+
+ProblemBase::~ProblemBase() {
+  // One by one: a long chain freed recursively could exhaust the stack.
+  while (Entries) Entries = std::move(Entries->Next);
+}
+
+ProblemBaseEntry& ProblemBase::Append() {
+  *tail_ = std::make_unique<ProblemBaseEntry>();
+  ProblemBaseEntry& entry = **tail_;
+  tail_ = &entry.Next;
+  return entry;
+}
+
+int ProblemBase::Load() {
+  CFile in(std::fopen(paths_.ProblemBaseFile.c_str(), "rb"));
+  if (!in) {
+    unread_ = errno != ENOENT;  // a base not made yet is an empty base
+    ui_.Message(kCannotLoadBase);
+    return kResultFailed;
+  }
+  XmlParser parser = CreateXmlParser();
+  if (!parser) {
+    unread_ = true;
+    ui_.Message(kNoParserMessage);
+    return kResultNoParser;
+  }
+  XML_SetUserData(parser.get(), this);
+  XML_SetStartElementHandler(parser.get(), OnBaseElement);
+  Text error;
+  if (!FeedXmlFile(in.get(), parser.get(), &error)) {
+    unread_ = true;
+    ui_.Message(error);
+    return kResultFailed;
+  }
+  unread_ = false;
+  return kResultOk;
+}
+
+std::string ProblemBase::SaveText() const {
+  std::string out =
+      "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n"
+      "<!-- Problem exchange format 0.1 -->\r\n"
+      "<ProblemBase maxProblNumber=\"" + std::to_string(maxProblNumber) + "\">\r\n";
+  for (const ProblemBaseEntry* e = Entries.get(); e; e = e->Next.get())
+    out += "<Problem Id=\"" + XmlEscape(e->Id) + "\" GId=\"" + XmlEscape(e->GId) + "\" Name=\"" + XmlEscape(e->Name) +
+           "\" TestCount=\"" + std::to_string(e->TestCount) + "\"/>\r\n";
+  return out + "</ProblemBase>\r\n";
+}
+
+bool ProblemBase::Save() {
+  if (WriteFileAtomically(paths_.ProblemBaseFile, SaveText())) return true;
+  ui_.Message(kCannotSaveBase);
+  return false;
+}
+
+Text ProblemBase::NewId() const {
+  Text id = std::to_string(int64_t(maxProblNumber) + 1);
+  while (id.size() < 4) id = "0" + id;
+  return id;
+}
+
+std::filesystem::path ProblemBase::NewFolder() const { return Join(paths_.ProblemsDir, NewId() + "/"); }
+
+ProblemBaseEntry* ProblemBase::Find(int32_t number) const {
+  for (ProblemBaseEntry* e = Entries.get(); e; e = e->Next.get())
+    if (e->Number == number) return e;
+  return nullptr;
+}
+
+bool ProblemBase::Remove(int32_t number) {
+  for (std::unique_ptr<ProblemBaseEntry>* link = &Entries; *link; link = &(*link)->Next) {
+    if ((*link)->Number != number) continue;
+    if (!(*link)->Next) tail_ = link;  // the last entry goes: appending continues here
+    *link = std::move((*link)->Next);
+    Save();
+    return true;
+  }
+  return false;
+}
+
+void ProblemBase::FillList(ListControl& list) const {
+  list.Clear();
+  for (const ProblemBaseEntry* e = Entries.get(); e; e = e->Next.get()) list.AddLine(ListLine(*e));
+  list.Select(list.Count() - 1);
+}
+
+void ProblemBase::Refresh() {
+  if (BoundList) FillList(*BoundList);
+}
+
+bool ProblemBase::MayChange() {
+  if (!unread_) return true;
+  ui_.Message(kBaseNotRead);
+  return false;
+}
+
+Text ListLine(const ProblemBaseEntry& entry) { return entry.Id + ". " + entry.Name; }
+
+Text IdOfLine(const Text& line) { return line.substr(0, line.find(". ")); }
+
+std::optional<std::filesystem::path> ProblemFolder(const SetupPaths& paths, const Text& id) {
+  if (!IsDigits(id)) return std::nullopt;
+  return Join(paths.ProblemsDir, id + "/");
+}
+
+}  // namespace korvane

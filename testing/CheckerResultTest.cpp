@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include "problem/Results.h"
+#include "tests/Installation.h"
+
+namespace korvane {
+namespace {
+
+using test::Installation;
+using test::WriteFile;
+
+class CheckerResult : public ::testing::Test {
+ protected:
+  CheckerResult() : run(inst.paths, inst.ui) {
+    Problem p = inst.MakeProblem({"a", "b", "c"});
+    run.SetRunProblem(p);
+    run.CurrentTest = 3;
+  }
+  int Read(const std::string& text) {
+    run.Reset();
+    run.CurrentTest = 3;
+    inst.ui.messages.clear();
+    WriteFile(inst.paths.TestingDir / "result.xml", text);
+    return run.ReadCheckerResult();
+  }
+  const TestResult& result() const { return run.Results[3]; }
+  Installation inst;
+  TestByTest run;
+};
+
+TEST_F(CheckerResult, OutcomeTable) {
+  const std::string decl = "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n";
+  struct Case {
+    std::string body;
+    TestOutcome outcome;
+    Text verdict, comment;
+    int points;
+  } cases[] = {
+      {"<result outcome=\"accepted\">Correct</result>", kAccepted, "Ok", "Correct", 30},
+      {"<result outcome=\"ACCEPTED\">x</result>", kAccepted, "Ok", "x", 30},
+      {"<result outcome=\"WRONG-ANSWER\">no</result>", kWrongAnswer, "WRONG-ANSWER", "no", 0},
+      {"<result outcome=\"partially-correct\"/>", kPartiallyCorrect, "partially-correct", "", 0},
+      {"<result outcome=\"presentation-error\"/>", kPresentationError, "presentation-error", "", 0},
+      {"<result outcome=\"fail\"/>", kFail, "fail", "", 0},
+      {"<result outcome=\"unknown\"/>", kUnknown, "unknown", "", 0},
+      {"<result outcome=\"time-limit-exceeded\"/>", kUnknown, "time-limit-exceeded", "", 0},
+      {"<result>text</result>", kUnknown, "Not tested", "text", 0},
+      {"<result outcome=\"\">e</result>", kEmptyOutcome, "", "e", 0},
+      {"<RESULT Outcome=\"accepted\"/>", kAccepted, "Ok", "", 30},
+      {"<other outcome=\"accepted\"/>", kUnknown, "Not tested", "", 0},
+      // The whole comment: every piece inside "result", joined, without the blanks around it.
+      {"<result outcome=\"wrong-answer\">\n  line one\n</result>", kWrongAnswer, "wrong-answer", "line one", 0},
+      {"<result outcome=\"wrong-answer\">a &amp; b &lt;c&gt;</result>", kWrongAnswer, "wrong-answer", "a & b <c>", 0},
+      {"<doc>outside<result outcome=\"fail\">in\xE0</result></doc>", kFail, "fail", "in\xE0", 0},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(Read(decl + c.body), kResultOk) << c.body;
+    EXPECT_EQ(result().Outcome, c.outcome) << c.body;
+    EXPECT_EQ(result().Verdict, c.verdict) << c.body;
+    EXPECT_EQ(result().Comment, c.comment) << c.body;
+    EXPECT_EQ(result().Points, c.points) << c.body;
+  }
+  EXPECT_TRUE(inst.ui.messages.empty());
+}
+
+TEST_F(CheckerResult, CyrillicCommentFromKoi8) {
+  ASSERT_EQ(Read("<?xml version=\"1.0\" encoding=\"koi8-r\"?><result outcome=\"accepted\">\xE1\xE2</result>"),
+            kResultOk);
+  EXPECT_EQ(result().Comment, "\xC0\xC1");
+}
+
+TEST_F(CheckerResult, BrokenOrMissingFile) {
+  for (std::string text : {"<result outcome=\"accepted\">", "<result outcome=\"accepted\">\n"}) {
+    EXPECT_EQ(Read(text), kResultFailed);
+    ASSERT_EQ(inst.ui.messages.size(), 1u);
+    EXPECT_EQ(inst.ui.messages[0].rfind("parse error at line", 0), 0u);
+  }
+  std::filesystem::remove(inst.paths.TestingDir / "result.xml");
+  inst.ui.messages.clear();
+  EXPECT_EQ(run.ReadCheckerResult(), kResultFailed);
+  EXPECT_TRUE(inst.ui.messages.empty());
+}
+
+}  // namespace
+}  // namespace korvane

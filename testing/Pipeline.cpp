@@ -1,0 +1,128 @@
+// The per-test pipeline of a testing run.
+#include <filesystem>
+
+#include "app/ClearDirectory.h"
+#include "problem/Boundary.h"
+#include "problem/FileCopy.h"
+#include "testing/TestByTest.h"
+
+namespace korvane {
+
+namespace {
+
+// A name that may only name a file directly inside the testing and report directories.
+bool IsPlainFileName(const Text& name) {
+  return !name.empty() && name.find('/') == Text::npos && name != "." && name != "..";
+}
+
+}  // namespace
+
+void TestByTest::Run() {
+  const int last = RunProblem ? RunProblem->LastTest() : 0;
+  Progress.SetVisible(true);
+  Progress.SetTestCount(last);
+  Progress.SetLastResult("");
+  Reset();
+  testlibCheckers_.clear();
+  for (int k = 1; k <= last; ++k) {
+    Progress.SetCurrentTest(k);
+    if (!Results[k].Selected) continue;
+    RunOneTest(k);
+    Progress.SetLastResult(Results[CurrentTest].Verdict);
+    if (AfterTest) AfterTest(k);
+  }
+  Progress.SetVisible(false);
+}
+
+void TestByTest::RunOneTest(int k) {
+  if (!FileNamesStayInside(k)) {
+    CurrentTest = k;
+    SetVerdict(kFail, "Fail", "Bad file name in problem");
+    return;
+  }
+  CopyInput(k);
+  if (RunSolution() != 0) return;
+  if (SaveOutput() != 0) {
+    SetVerdict(kPresentationError, "Presentation error", "No output file");
+    return;
+  }
+  CopyAnswer();
+  RestoreInput();
+  RunChecker();
+}
+
+bool TestByTest::FileNamesStayInside(int k) const {
+  const Problem& p = *RunProblem;
+  const Test& t = p.Tests[k];
+  return IsPlainFileName(p.InputFile) && IsPlainFileName(p.OutputFile) && IsPlainFileName(t.Input) &&
+         (t.Answer.empty() || IsPlainFileName(t.Answer));
+}
+
+void TestByTest::SetVerdict(TestOutcome outcome, const Text& verdict, const Text& comment) {
+  TestResult& r = Results[CurrentTest];
+  r.Outcome = outcome;
+  r.Verdict = verdict;
+  r.Comment = comment;
+}
+
+void TestByTest::CopyInput(int k) {
+  const Problem& p = *RunProblem;
+  Progress.SetStep("Copy input file");
+  ClearDirectory(TestingDir);
+  const std::filesystem::path source = JoinName(p.Folder, p.Tests[k].Input);
+  CopyReplacing(source, JoinName(TestingDir, p.InputFile));
+  CurrentTest = k;
+  const std::filesystem::path copy = JoinName(ReportDir, p.Tests[k].Input);
+  CopyReplacing(source, copy);
+  Results[k].InputCopy = copy;
+}
+
+int TestByTest::RunSolution() {
+  const Problem& p = *RunProblem;
+  Progress.SetStep("Run solution");
+  const std::filesystem::path exe = Join(TestingDir, "Solution.exe");
+  CopyReplacing(SolutionExe, exe, true);
+  const int seconds = p.TimeLimit.empty() ? -1 : DecimalValue(p.TimeLimit);
+  const int memory = DecimalValue(p.MemoryLimit);
+  TestResult& r = Results[CurrentTest];
+  const int code = RunWithTimeLimit({exe, {}}, TestingDir, SaturatingMultiply(seconds, 1000), memory,
+                                    Progress.RunningTimeBar(), &r.SolutionStats);
+  if (code == 0) return 0;
+  if (code == RunTimedOut) {
+    r.Outcome = kTimeLimitExceeded;
+    r.Verdict = "Time limit exceeded";
+  } else if (code == RunCannotStart) {
+    SetVerdict(kFail, "Fail", "Cannot run solution");
+  } else {
+    r.Outcome = kRunTimeError;
+    r.Verdict = "Run time error";
+  }
+  return 1;
+}
+
+int TestByTest::SaveOutput() {
+  const std::filesystem::path copy = Join(ReportDir, "Output" + TwoDigitNumber(CurrentTest) + ".txt");
+  if (!CopyReplacing(JoinName(TestingDir, RunProblem->OutputFile), copy)) return 1;
+  Results[CurrentTest].OutputCopy = copy;
+  return 0;
+}
+
+void TestByTest::CopyAnswer() {
+  const Problem& p = *RunProblem;
+  Progress.SetStep("Copy answer file");
+  const Text& answer = p.Tests[CurrentTest].Answer;
+  if (answer.empty()) return;
+  const std::filesystem::path source = JoinName(p.Folder, answer);
+  CopyReplacing(source, Join(TestingDir, "_Answer.txt"));
+  const std::filesystem::path copy = JoinName(ReportDir, answer);
+  CopyReplacing(source, copy);
+  Results[CurrentTest].AnswerCopy = copy;
+}
+
+void TestByTest::RestoreInput() {
+  const Problem& p = *RunProblem;
+  // The checker reads the true input even when the solution changed or deleted its copy.
+  CopyReplacing(JoinName(p.Folder, p.Tests[CurrentTest].Input), JoinName(TestingDir, p.InputFile));
+}
+
+}  // namespace korvane

@@ -1,0 +1,158 @@
+// Whole testing runs with tiny solutions and checkers of the tests' own.
+#include <gtest/gtest.h>
+
+#include "tests/Installation.h"
+
+namespace korvane {
+namespace {
+
+using test::Installation;
+using test::ReadFile;
+
+// Each test's input names what the solution and the checker do on it.
+const char* kSolution = R"SH(#!/bin/sh
+read s c < input.txt
+case $s in
+  echo) cp input.txt output.txt ;;
+  silent) ;;
+  fail) exit 1 ;;
+  loop) exec )SH" TESTKID_PATH R"SH( loop ;;
+  delete) cp input.txt output.txt; rm input.txt ;;
+  crash) kill -SEGV $$ ;;
+esac
+)SH";
+
+const char* kChecker = R"SH(#!/bin/sh
+[ -f "$1" ] || exit 9
+read s c < "$1"
+verdict() { printf '<?xml version="1.0" encoding="windows-1251"?>\n<result outcome="%s">%s</result>\n' "$1" "$2" > result.xml; }
+case $c in
+  accept) verdict accepted "fine"; ;;
+  wrong) verdict wrong-answer "  expected 5 &amp; got &lt;4&gt;" ;;
+  exit1) verdict accepted "but exits 1"; exit 1 ;;
+  none) ;;
+  koi8) printf '<?xml version="1.0" encoding="koi8-r"?><result outcome="accepted">\341\342</result>' > result.xml ;;
+  broken) printf '<result outcome="accepted">' > result.xml ;;
+  args) printf '%s|' "$@" > args.log; verdict accepted "$(cat args.log)" ;;
+esac
+)SH";
+
+class Pipeline : public ::testing::Test {
+ protected:
+  void Prepare(const std::vector<std::string>& inputs) {
+    problem = inst.MakeProblem(inputs);
+    problem.TimeLimit = "1";
+    inst.Script("Checker.exe", kChecker);
+    run = std::make_unique<TestByTest>(inst.paths, inst.ui);
+    run->SetRunProblem(problem);
+    run->SolutionExe = inst.Script("solution.sh", kSolution);
+    run->Reset();
+    run->ClearSelection();
+  }
+  void ExpectResult(int k, TestOutcome outcome, const Text& verdict, const Text& comment, int points) {
+    const TestResult& r = run->Results[k];
+    EXPECT_EQ(r.Outcome, outcome) << "test " << k;
+    EXPECT_EQ(r.Verdict, verdict) << "test " << k;
+    EXPECT_EQ(r.Comment, comment) << "test " << k;
+    EXPECT_EQ(r.Points, points) << "test " << k;
+  }
+  Installation inst;
+  Problem problem;
+  std::unique_ptr<TestByTest> run;
+};
+
+TEST_F(Pipeline, EveryVerdictOfTheTable) {
+  Prepare({"echo accept", "echo wrong", "silent accept", "fail accept", "loop accept", "echo exit1",
+           "echo none", "delete accept", "echo koi8", "echo broken", "crash accept", "echo args"});
+  run->SelectAll();
+  run->Results[1].Selected = 1;
+  run->Run();
+  ExpectResult(1, kAccepted, "Ok", "fine", 10);
+  ExpectResult(2, kWrongAnswer, "wrong-answer", "expected 5 & got <4>", 0);
+  ExpectResult(3, kPresentationError, "Presentation error", "No output file", 0);
+  ExpectResult(4, kRunTimeError, "Run time error", "", 0);
+  ExpectResult(5, kTimeLimitExceeded, "Time limit exceeded", "", 0);
+  ExpectResult(6, kFail, "Fail", "Error of checker work", 0);
+  ExpectResult(7, kFail, "Fail", "Cannot parse result file", 0);
+  ExpectResult(8, kAccepted, "Ok", "fine", 80);
+  ExpectResult(9, kAccepted, "Ok", "\xC0\xC1", 90);
+  ExpectResult(10, kFail, "Fail", "Cannot parse result file", 0);
+  ExpectResult(11, kRunTimeError, "Run time error", "", 0);
+  ExpectResult(12, kAccepted, "Ok", "input.txt|output.txt|_Answer.txt|result.xml|-xml|", 120);
+  EXPECT_TRUE(run->Results[3].OutputCopy.empty());
+  EXPECT_EQ(run->Results[5].SolutionStats.Started, true);
+  // The broken result file is reported once; nothing else showed a message.
+  ASSERT_EQ(inst.ui.messages.size(), 1u);
+  EXPECT_EQ(inst.ui.messages[0].rfind("parse error at line 1:", 0), 0u);
+}
+
+TEST_F(Pipeline, OnlyTheChosenTestsRunAndLeaveCopies) {
+  Prepare({"echo accept", "echo accept", "echo accept", "echo accept", "echo accept"});
+  problem.Tests[2].Answer = "Answer02.txt";
+  test::WriteFile(inst.problemDir / "Answer02.txt", "ans");
+  run->SetRunProblem(problem);
+  run->SelectList("2,5");
+  run->Run();
+  for (int k : {1, 3, 4}) ExpectResult(k, kNotTested, "Not tested", "", 0);
+  ExpectResult(2, kAccepted, "Ok", "fine", 20);
+  ExpectResult(5, kAccepted, "Ok", "fine", 50);
+  std::set<std::string> names;
+  for (auto& e : std::filesystem::directory_iterator(inst.paths.ReportDir)) names.insert(e.path().filename());
+  EXPECT_EQ(names, (std::set<std::string>{"Input02.txt", "Output02.txt", "Answer02.txt", "Input05.txt",
+                                          "Output05.txt"}));
+  EXPECT_EQ(run->Results[2].AnswerCopy, inst.paths.ReportDir / "Answer02.txt");
+  EXPECT_EQ(ReadFile(run->Results[5].OutputCopy), "echo accept");
+  EXPECT_EQ(run->CurrentTest, 5);
+}
+
+TEST_F(Pipeline, MissingSolutionOrCheckerFailsEachTest) {
+  Prepare({"echo accept", "echo accept"});
+  run->SolutionExe = inst.root / "no-such-solution";
+  run->SelectTest(1);
+  run->Run();
+  ExpectResult(1, kFail, "Fail", "Cannot run solution", 0);
+  EXPECT_TRUE(inst.ui.messages.empty());
+
+  problem.CheckerExe = "missing-checker";
+  run->SetRunProblem(problem);
+  run->SolutionExe = inst.problemDir / "solution.sh";
+  run->Run();
+  ExpectResult(1, kFail, "Fail", "Cannot run checker", 0);
+  EXPECT_EQ(inst.ui.messages, std::vector<Text>{"2"});
+}
+
+TEST_F(Pipeline, FileNamesThatLeaveTheWorkingFoldersFailTheTest) {
+  Prepare({"echo accept", "echo accept", "echo accept", "echo accept"});
+  problem.Tests[1].Input = "../0001/Input01.txt";
+  problem.Tests[2].Answer = "/etc/passwd";
+  problem.Tests[3].Input = "..";
+  run->SetRunProblem(problem);
+  run->SelectAll();
+  run->Run();
+  for (int k : {1, 2, 3}) ExpectResult(k, kFail, "Fail", "Bad file name in problem", 0);
+  ExpectResult(4, kAccepted, "Ok", "fine", 40);
+  problem.OutputFile = "";
+  run->SetRunProblem(problem);
+  run->Run();
+  ExpectResult(4, kFail, "Fail", "Bad file name in problem", 0);
+}
+
+TEST_F(Pipeline, NoTestSelectedChangesNothing) {
+  Prepare({"echo accept"});
+  run->Run();
+  ExpectResult(1, kNotTested, "Not tested", "", 0);
+  EXPECT_EQ(run->CurrentTest, 0);
+}
+
+TEST_F(Pipeline, ResetKeepsTheSelection) {
+  Prepare({"echo accept", "echo accept"});
+  run->SelectTest(2);
+  run->Run();
+  run->Reset();
+  EXPECT_EQ(run->Results[2].Selected, 1);
+  EXPECT_EQ(run->Results[1].Selected, 0);
+  ExpectResult(2, kNotTested, "Not tested", "", 0);
+}
+
+}  // namespace
+}  // namespace korvane

@@ -1,0 +1,139 @@
+// report.html: one row per tested test and the totals.
+#include <cstdio>
+#include <cstring>
+
+#include "problem/Boundary.h"
+#include "problem/Results.h"
+#include "testing/TestByTest.h"
+
+namespace korvane {
+
+namespace {
+
+// Texts go into the page as text, never as markup.
+Text Html(const Text& text) {
+  Text out;
+  for (char c : text) {
+    switch (c) {
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '&': out += "&amp;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+// A path's UTF-8 bytes as an href that names exactly that file.
+std::string Href(const std::filesystem::path& path) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : path.native()) {
+    if (c <= 0x20 || c >= 0x7F || std::strchr("\"#%&<>?", c)) {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    } else {
+      out += char(c);
+    }
+  }
+  return out;
+}
+
+Text PathText(const std::filesystem::path& path) { return Html(PathToText(path)); }
+
+const char* RowColour(TestOutcome outcome) {
+  switch (outcome) {
+    case kAccepted: return "bgcolor = \"lightgreen\"";
+    case kWrongAnswer: return "bgcolor = \"#ff2020\"";
+    case kPresentationError: return "bgcolor = \"#ff8080\"";
+    case kFail: return "bgcolor = \"#808080\"";
+    case kRunTimeError: return "bgcolor = \"blue\"";
+    case kTimeLimitExceeded: return "bgcolor = \"lightblue\"";
+    case kUnknown: return "bgcolor = \"#c0c0c0\"";
+    default: return "";
+  }
+}
+
+std::string LinkCell(const std::filesystem::path& copy, const char* label) {
+  if (copy.empty()) return "<td>-</td>";
+  return "<td><a href=\"" + Href(copy) + "\">" + label + "</a></td>";
+}
+
+std::string TextCell(const Text& text) { return text.empty() ? "<td>-</td>" : "<td>" + Html(text) + "</td>"; }
+
+}  // namespace
+
+std::string TestByTest::ReportText() const {
+  const Problem& p = *RunProblem;
+  std::string page =
+      "<html><head>\n"
+      "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\"/>\n"
+      "</head>\n<body>\n<h2 align=\"center\">Test report</h2>\n";
+  page += "<p><a href=\"" + Href(Join(ReportDir, "report.html")) + "\">Update report</a></p>\n";
+  page += "<p>Problem: <b>" + Html(p.Name) + "</b>\n";
+  if (!p.Description.empty())
+    page += "<a href=\"" + Href(JoinName(p.Folder, p.Description)) + "\">Read the task description</a></p>\n";
+  else
+    page += "</p>\n";
+  page += "<p>Solution: " + PathText(SolutionExe) + "</p>\n";
+  page += "<table border=2>\n<tr><td>Test num</td><td>Input</td><td>Output</td><td>Answer</td><td>Result</td>"
+          "<td>Points</td><td>Checker comment</td><td>Test comments</td></tr>\n";
+  for (int i = 1; i <= p.LastTest(); ++i) {
+    const TestResult& r = Results[i];
+    if (!r.Selected) continue;
+    page += "<tr><td " + std::string(RowColour(r.Outcome)) + ">Test " + std::to_string(i) + "</td>";
+    page += LinkCell(r.InputCopy, "Input") + LinkCell(r.OutputCopy, "Output") + LinkCell(r.AnswerCopy, "Answer");
+    page += "<td>" + Html(r.Verdict) + "</td>";
+    bool noPoints = r.Outcome == kNotTested || r.Outcome == kFail || r.Outcome == kUnknown;
+    page += noPoints ? "<td>-</td>" : "<td>" + std::to_string(r.Points) + "</td>";
+    page += TextCell(r.Comment) + TextCell(p.Tests[i].Comment) + "</tr>\n";
+  }
+  const RunTotals totals = Totals();
+  page += "</table>\n<p><b>Result table</b></p>\n<table border=2>\n";
+  page += "<tr><td>Total tests</td><td>" + std::to_string(totals.TotalTests) + "</td></tr>\n";
+  page += "<tr><td>Tests runs</td><td>" + std::to_string(totals.Runs) + "</td></tr>\n";
+  page += "<tr><td>Tests ok</td><td>" + std::to_string(totals.Ok) + "</td></tr>\n";
+  page += "<tr><td>Bonus for all tests</td><td>" +
+          (totals.BonusEarned ? std::to_string(totals.Bonus) : std::string("Skipped")) + "</td></tr>\n";
+  page += "<tr><td><b>Points</b></td><td><b>" + std::to_string(totals.Points) + "</b></td></tr>\n";
+  page += "</table>\n</body></html>";
+  return page;
+}
+
+RunTotals TestByTest::Totals() const {
+  RunTotals totals;
+  if (!RunProblem) return totals;
+  const Problem& p = *RunProblem;
+  totals.TotalTests = p.TestCount;
+  totals.Bonus = p.BonusPoints;
+  for (int i = 1; i <= p.LastTest(); ++i) {
+    if (Results[i].Selected) ++totals.Runs;
+    if (Results[i].Outcome != kAccepted) continue;
+    ++totals.Ok;
+    totals.Points += p.Tests[i].Points;
+  }
+  // A test not chosen keeps outcome 0, so only a run of every test can earn the bonus.
+  totals.BonusEarned = totals.Ok == p.TestCount;
+  if (totals.BonusEarned) totals.Points += p.BonusPoints;
+  return totals;
+}
+
+int TestByTest::GenerateReport(bool open) {
+  Progress.SetStep("Generate report");
+  if (!RunProblem) return kResultFailed;
+  const std::filesystem::path file = Join(ReportDir, "report.html");
+  const std::string page = ReportText();
+  std::FILE* out = std::fopen(file.c_str(), "wb");
+  bool written = out && std::fwrite(page.data(), 1, page.size(), out) == page.size();
+  if (out) written = std::fclose(out) == 0 && written;
+  if (!written) {
+    ui_.Message("Error: cannot create report file " + PathToText(file));
+    return kResultFailed;
+  }
+  if (open) StartShellCommand(file);
+  return kResultOk;
+}
+
+}  // namespace korvane

@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include "problem/Results.h"
+#include "tests/Installation.h"
+
+namespace korvane {
+namespace {
+
+using test::Installation;
+using test::ReadFile;
+
+const std::string kHead =
+    "<html><head>\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\"/>\n"
+    "</head>\n<body>\n<h2 align=\"center\">Test report</h2>\n";
+const std::string kTableHead =
+    "<table border=2>\n<tr><td>Test num</td><td>Input</td><td>Output</td><td>Answer</td><td>Result</td>"
+    "<td>Points</td><td>Checker comment</td><td>Test comments</td></tr>\n";
+
+std::string Totals(int total, int runs, int ok, const std::string& bonus, int points) {
+  return "</table>\n<p><b>Result table</b></p>\n<table border=2>\n<tr><td>Total tests</td><td>" +
+         std::to_string(total) + "</td></tr>\n<tr><td>Tests runs</td><td>" + std::to_string(runs) +
+         "</td></tr>\n<tr><td>Tests ok</td><td>" + std::to_string(ok) +
+         "</td></tr>\n<tr><td>Bonus for all tests</td><td>" + bonus +
+         "</td></tr>\n<tr><td><b>Points</b></td><td><b>" + std::to_string(points) +
+         "</b></td></tr>\n</table>\n</body></html>";
+}
+
+class Report : public ::testing::Test {
+ protected:
+  Report() : run(inst.paths, inst.ui) {
+    problem.Name = "Clock & <Co>";
+    problem.Folder = "/base/0007/";
+    problem.TestCount = 5;
+    problem.BonusPoints = 5;
+    for (int k = 1; k <= 5; ++k) problem.Tests[k].Points = 10;
+    problem.Tests[3].Comment = "big \"one\"";
+    run.SolutionExe = "/home/u/my sol.bin";
+  }
+  void Set(int k, TestOutcome outcome, const Text& verdict, const Text& comment, bool copies) {
+    TestResult& r = run.Results[k];
+    r.Selected = 1;
+    r.Outcome = outcome;
+    r.Verdict = verdict;
+    r.Comment = comment;
+    r.Points = outcome == kAccepted ? problem.Tests[k].Points : 0;
+    r.InputCopy = "/r/Input0" + std::to_string(k) + ".txt";
+    r.OutputCopy = copies ? "/r/Output0" + std::to_string(k) + ".txt" : "";
+  }
+  std::string Start() {
+    return kHead + "<p><a href=\"" + inst.paths.ReportDir.native() + "report.html\">Update report</a></p>\n" +
+           "<p>Problem: <b>Clock &amp; &lt;Co&gt;</b>\n</p>\n<p>Solution: /home/u/my sol.bin</p>\n" + kTableHead;
+  }
+  Installation inst;
+  Problem problem;
+  TestByTest run;
+};
+
+TEST_F(Report, OneAcceptedTestOfFiveSkipsTheBonus) {
+  Set(3, kAccepted, "Ok", "fine", true);
+  run.SetRunProblem(problem);
+  EXPECT_EQ(run.ReportText(),
+            Start() +
+                "<tr><td bgcolor = \"lightgreen\">Test 3</td><td><a href=\"/r/Input03.txt\">Input</a></td>"
+                "<td><a href=\"/r/Output03.txt\">Output</a></td><td>-</td><td>Ok</td><td>10</td><td>fine</td>"
+                "<td>big &quot;one&quot;</td></tr>\n" +
+                Totals(5, 1, 1, "Skipped", 10));
+}
+
+TEST_F(Report, EveryRowKindAndTheBonus) {
+  for (int k = 1; k <= 5; ++k) Set(k, kAccepted, "Ok", "", true);
+  run.SetRunProblem(problem);
+  EXPECT_NE(run.ReportText().find(Totals(5, 5, 5, "5", 55)), std::string::npos);
+
+  problem.Description = "Description.html";
+  problem.TestCount = 6;
+  Set(1, kTimeLimitExceeded, "Time limit exceeded", "", false);
+  Set(2, kFail, "Fail", "Cannot run solution", false);
+  Set(3, kPartiallyCorrect, "partially-correct", "", true);
+  Set(4, kPresentationError, "Presentation error", "No output file", false);
+  Set(5, kWrongAnswer, "wrong-answer", "got <b>x</b> & more", true);
+  Set(6, kRunTimeError, "Run time error", "", false);
+  run.Results[6].AnswerCopy = "/r/a#1 100%?.txt";
+  run.SetRunProblem(problem);
+  const std::string page = run.ReportText();
+  EXPECT_NE(page.find("<a href=\"/base/0007/Description.html\">Read the task description</a></p>\n"),
+            std::string::npos);
+  const char* rows[] = {
+      "<tr><td bgcolor = \"lightblue\">Test 1</td><td><a href=\"/r/Input01.txt\">Input</a></td><td>-</td>"
+      "<td>-</td><td>Time limit exceeded</td><td>0</td><td>-</td><td>-</td></tr>\n",
+      "<tr><td bgcolor = \"#808080\">Test 2</td><td><a href=\"/r/Input02.txt\">Input</a></td><td>-</td>"
+      "<td>-</td><td>Fail</td><td>-</td><td>Cannot run solution</td><td>-</td></tr>\n",
+      "<tr><td >Test 3</td><td><a href=\"/r/Input03.txt\">Input</a></td><td><a href=\"/r/Output03.txt\">"
+      "Output</a></td><td>-</td><td>partially-correct</td><td>0</td><td>-</td><td>big &quot;one&quot;</td></tr>\n",
+      "<tr><td bgcolor = \"#ff8080\">Test 4</td>",
+      "<tr><td bgcolor = \"#ff2020\">Test 5</td>",
+      "<td>got &lt;b&gt;x&lt;/b&gt; &amp; more</td>",
+      "<tr><td bgcolor = \"blue\">Test 6</td>",
+      "<td><a href=\"/r/a%231%20100%25%3F.txt\">Answer</a></td>",
+  };
+  for (const char* row : rows) EXPECT_NE(page.find(row), std::string::npos) << row;
+  EXPECT_NE(page.find(Totals(6, 6, 0, "Skipped", 0)), std::string::npos);
+}
+
+TEST_F(Report, NoTestsStillEarnsTheBonus) {
+  problem.TestCount = 0;
+  run.SetRunProblem(problem);
+  EXPECT_EQ(run.ReportText(), Start() + Totals(0, 0, 0, "5", 5));
+}
+
+TEST_F(Report, WrittenAndOpenedOnlyAfterARun) {
+  test::TempDir rec;
+  std::filesystem::path opener = rec / "opener";
+  test::WriteScript(opener, "#!/bin/sh\necho \"$1\" >> \"$0.log\"\n");
+  setenv("KORVANE_OPENER", opener.c_str(), 1);
+  EXPECT_EQ(run.GenerateReport(), kResultFailed);
+  EXPECT_FALSE(std::filesystem::exists(inst.paths.ReportDir / "report.html"));
+  EXPECT_EQ(run.Progress.StepLine, "Generate report");
+
+  run.SetRunProblem(problem);
+  EXPECT_EQ(run.GenerateReport(false), kResultOk);
+  EXPECT_EQ(ReadFile(inst.paths.ReportDir / "report.html"), run.ReportText());
+  EXPECT_FALSE(std::filesystem::exists(rec / "opener.log"));
+
+  std::filesystem::remove_all(inst.paths.ReportDir);
+  EXPECT_EQ(run.GenerateReport(), kResultFailed);
+  ASSERT_EQ(inst.ui.messages.size(), 1u);
+  EXPECT_EQ(inst.ui.messages[0].rfind("Error: cannot create report file ", 0), 0u);
+  unsetenv("KORVANE_OPENER");
+  EXPECT_FALSE(std::filesystem::exists(rec / "opener.log"));
+}
+
+}  // namespace
+}  // namespace korvane

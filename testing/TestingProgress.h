@@ -1,0 +1,41 @@
+#pragma once
+// The progress of a testing run: which test, which step, the solution's running time
+// and the last result. Without a view (the command line, tests) it only keeps its texts.
+
+#include <cstdint>
+
+#include "problem/Text.h"
+#include "testing/ProgressView.h"
+
+namespace korvane {
+
+class TestingProgress {
+ public:
+  // The desktop attaches its window; null detaches it.
+  void SetView(ProgressView* view) { view_ = view; }
+
+  ProgressBar& RunningTimeBar();
+  ProgressBar& TestsBar();
+
+  Text TestLine;
+  Text StepLine;
+  Text LastResultLine;
+  Text RunningTimeCaption;
+  int32_t TotalTests = 0;
+  bool Created = false;
+
+  void EnsureCreated();
+  void SetTestCount(int n);
+  void SetCurrentTest(int i);
+  void SetStep(const Text& text);
+  void SetLastResult(const Text& text);
+  void SetVisible(bool shown);
+  // Copies the four texts into the labels, all at once.
+  void UpdateLabels();
+
+ private:
+  ProgressView* view_ = nullptr;
+  NullProgressBar noBar_;
+};
+
+}  // namespace korvane

@@ -1,0 +1,38 @@
+#include "tests/Installation.h"
+
+namespace korvane::test {
+
+Installation::Installation() : paths(root.path().native()), problemDir(root.path().native() + "/Problems/0001/") {
+  for (auto dir : {paths.ProblemsDir, paths.ReportDir, paths.TestingDir, problemDir})
+    std::filesystem::create_directories(dir);
+}
+
+Problem Installation::MakeProblem(const std::vector<std::string>& inputs, const std::vector<std::string>& answers) {
+  Problem p;
+  p.Name = "Sample";
+  p.Folder = problemDir;
+  p.TimeLimit = "5";
+  p.InputFile = "input.txt";
+  p.OutputFile = "output.txt";
+  p.CheckerExe = "Checker.exe";
+  p.TestCount = int32_t(inputs.size());
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    Test& t = p.Tests[i + 1];
+    t.Input = "Input" + TwoDigitNumber(int(i + 1)) + ".txt";
+    WriteFile(problemDir / t.Input, inputs[i]);
+    t.Points = int32_t(10 * (i + 1));
+    if (i < answers.size()) {
+      t.Answer = "Answer" + TwoDigitNumber(int(i + 1)) + ".txt";
+      WriteFile(problemDir / t.Answer, answers[i]);
+    }
+  }
+  return p;
+}
+
+std::filesystem::path Installation::Script(const std::string& name, const std::string& text) {
+  std::filesystem::path file = problemDir / name;
+  WriteScript(file, text);
+  return file;
+}
+
+}  // namespace korvane::test

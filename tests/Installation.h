@@ -1,0 +1,29 @@
+#pragma once
+// A throw-away installation for the engine's tests: the working folders, a problem
+// folder to fill, and the run's objects.
+
+#include <memory>
+
+#include "app/SetupPaths.h"
+#include "problem/Problem.h"
+#include "testing/TestByTest.h"
+#include "tests/Support.h"
+
+namespace korvane::test {
+
+class Installation {
+ public:
+  Installation();
+  TempDir root;
+  SetupPaths paths;
+  FakeUi ui;
+  std::filesystem::path problemDir;  // ends with "/"
+
+  // A problem in problemDir with `count` tests whose inputs hold inputs[k-1]
+  // (and answers when given); names as the base gives them.
+  Problem MakeProblem(const std::vector<std::string>& inputs, const std::vector<std::string>& answers = {});
+  // Writes an executable script into problemDir.
+  std::filesystem::path Script(const std::string& name, const std::string& text);
+};
+
+}  // namespace korvane::test
