@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds Korvane, makes a demo installation inside the build tree with the sample
-# problem in its base, and starts the desktop (or, without a display, tests the
-# sample solution from the command line).
+# problem in its base (once), and starts the desktop; without a display it tests the
+# sample solution from the command line instead and says where the report is.
 set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/common.sh
@@ -9,10 +9,17 @@ ensure_packages
 build_tree build
 
 demo="$PWD/build/demo"
+korvane="$PWD/build/korvane"
 export KORVANE_SETTINGS="$demo/korvane.conf"
-[ -f "$KORVANE_SETTINGS" ] || build/korvane init "$demo/install"
+[ -f "$KORVANE_SETTINGS" ] || "$korvane" init "$demo/install"
+if ! "$korvane" list 2>/dev/null | grep -q '^[0-9]*\. Clock$'; then
+  "$korvane" add "$PWD/build/samples/clock/problem/Problem.xml"
+fi
+clock_id=$("$korvane" list 2>/dev/null | grep -m1 '\. Clock$' | cut -d. -f1)
 
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-  exec build/korvane
+  echo "Sample solution to try: $PWD/build/samples/clock/clock (problem $clock_id)"
+  exec "$korvane"
 fi
-build/korvane --help
+echo "No display: testing the sample solution from the command line."
+"$korvane" test --solution "$PWD/build/samples/clock/clock" --problem "$clock_id" || true

@@ -48,5 +48,86 @@ TEST(CommandWords, InitMakesTheFoldersAndTheSettingsFile) {
   EXPECT_EQ(Korvane("init '" + (tmp / "file/sub").native() + "'", settings).status, 2);
 }
 
+// An installation made by `korvane init`, with its settings file.
+class Installed : public ::testing::Test {
+ protected:
+  Installed() : settings(tmp / "k.conf"), root(tmp / "inst") {
+    EXPECT_EQ(Korvane("init '" + root.native() + "'", settings).status, 0);
+  }
+  Result Run(const std::string& args) { return Korvane(args, settings); }
+  TempDir tmp;
+  std::filesystem::path settings, root;
+};
+
+TEST_F(Installed, WithoutSettingsEveryWordThatNeedsThemEndsWithTwo) {
+  for (const char* word : {"list", "add x.xml", "remove 1", "test --solution x --problem 1"}) {
+    Result r = Korvane(word, tmp / "missing.conf");
+    EXPECT_EQ(r.status, 2) << word;
+    EXPECT_EQ(r.err, "Cannot find setup dir (try reinstall tester).\n") << word;
+  }
+}
+
+TEST_F(Installed, ListAddRemove) {
+  Result empty = Run("list");
+  EXPECT_EQ(empty.status, 0);
+  EXPECT_EQ(empty.out, "");
+  EXPECT_EQ(empty.err, "Error: cannot load problem base\n");
+
+  Result added = Run("add '" SAMPLE_PROBLEM "'");
+  EXPECT_EQ(added.status, 0) << added.err;
+  EXPECT_EQ(added.err, "Error: cannot load problem base\nProblem successfully added\n");
+  EXPECT_EQ(Run("add '" SAMPLE_PROBLEM "'").status, 0);
+  EXPECT_TRUE(std::filesystem::exists(root / "Problems/0001/Checker.exe"));
+  EXPECT_TRUE(std::filesystem::exists(root / "Problems/0002/Description.html"));
+  EXPECT_TRUE(std::filesystem::exists(root / "Problems/0002/Input10.txt"));
+  EXPECT_EQ(Run("list").out, "0001. Clock\n0002. Clock\n");
+
+  EXPECT_EQ(Run("add '" + (tmp / "none.xml").native() + "'").status, 1);
+  EXPECT_EQ(Run("remove 7").status, 1);
+  EXPECT_EQ(Run("remove 0001").status, 0);
+  EXPECT_FALSE(std::filesystem::exists(root / "Problems/0001/Problem.xml"));
+  EXPECT_EQ(Run("list").out, "0002. Clock\n");
+  EXPECT_EQ(Run("remove 2").status, 0);
+  EXPECT_EQ(Run("list").out, "");
+}
+
+TEST_F(Installed, TestingTheSampleSolution) {
+  ASSERT_EQ(Run("add '" SAMPLE_PROBLEM "'").status, 0);
+  Result all = Run("test --solution '" CLOCK_PATH "' --problem 0001");
+  EXPECT_EQ(all.status, 0) << all.err;
+  EXPECT_NE(all.out.find("Test 1 of 10: Ok  ["), std::string::npos) << all.out;
+  EXPECT_NE(all.out.find("Test 10 of 10: Ok  ["), std::string::npos);
+  EXPECT_NE(all.out.find("Total tests: 10\nTests runs: 10\nTests ok: 10\nBonus for all tests: 10\nPoints: 85\n"
+                         "Report: " + (root / "WorkDir/Report/report.html").native() + "\n"),
+            std::string::npos)
+      << all.out;
+  EXPECT_TRUE(std::filesystem::exists(root / "WorkDir/Report/report.html"));
+
+  Result some = Run("test --solution='" CLOCK_PATH "' --problem=1 --tests=-2");
+  EXPECT_EQ(some.status, 0);
+  EXPECT_NE(some.out.find("Tests runs: 2\nTests ok: 2\nBonus for all tests: Skipped\nPoints: 20\n"), std::string::npos)
+      << some.out;
+
+  Result wrong = Run("test --solution /bin/true --problem 1 --tests 3");
+  EXPECT_EQ(wrong.status, 1);
+  EXPECT_NE(wrong.out.find("Test 3 of 10: Presentation error  ["), std::string::npos) << wrong.out;
+  Result missing = Run("test --solution '" + (tmp / "none").native() + "' --problem 1 --tests 4");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.out.find("Test 4 of 10: Fail\n"), std::string::npos) << missing.out;
+  EXPECT_EQ(Run("test --solution /bin/true --problem 1 --tests 0").status, 1);
+}
+
+TEST_F(Installed, TestRefusesBadRequests) {
+  ASSERT_EQ(Run("add '" SAMPLE_PROBLEM "'").status, 0);
+  for (const char* args : {"test", "test --problem 1", "test --solution x", "test --solution x --problem one",
+                           "test --solution x --problem 1 --bogus 2", "test --solution x --problem 5"})
+    EXPECT_EQ(Run(args).status, 2) << args;
+  std::filesystem::remove(root / "Problems/0001/Problem.xml");
+  Result unloadable = Run("test --solution /bin/true --problem 1");
+  EXPECT_EQ(unloadable.status, 2);
+  EXPECT_NE(unloadable.err.find("Error: cannot load problem\n"), std::string::npos);
+  EXPECT_NE(unloadable.out.find("Total tests: 0"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace korvane

@@ -17,7 +17,7 @@ int AddProblemFromFile(ProblemBase& base, const std::filesystem::path& file, Ui&
   return kResultOk;
 }
 
-bool RemoveProblem(ProblemBase& base, const Text& id) {
+bool RemoveProblem(ProblemBase& base, Text id) {
   if (!base.MayChange()) return false;
   bool removed = base.Remove(DecimalValue(id));
   // An Id that is no number names no folder: nothing of the base's own is ever emptied.

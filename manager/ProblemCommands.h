@@ -15,6 +15,7 @@ int AddProblemFromFile(ProblemBase& base, const std::filesystem::path& file, Ui&
 
 // "Remove problem" once confirmed: the entry of the Id's number goes, the base is
 // saved, and the folder the Id names is emptied. Returns whether an entry went.
-bool RemoveProblem(ProblemBase& base, const Text& id);
+// The Id is taken by value: it may be the text of the very entry that goes.
+bool RemoveProblem(ProblemBase& base, Text id);
 
 }  // namespace korvane
