@@ -2,22 +2,42 @@
 
 #include <QMessageBox>
 
+#include "app/AppIcon.h"
+#include "app/DesktopUi.h"
+#include "app/KorvaneDlg.h"
 #include "app/SetupPaths.h"
+#include "problem/Problem.h"
+#include "problem/ProblemBase.h"
+#include "testing/ProgressWindow.h"
+#include "testing/TestByTest.h"
 
 namespace korvane {
 
 Korvane::Korvane(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationName("Korvane");
+  setWindowIcon(AppIcon());
 }
 
 int RunDesktop(int argc, char** argv) {
   Korvane app(argc, argv);
+  DesktopUi ui;
   auto installDir = ReadInstallDir(SettingsFileToRead());
   if (!installDir) {
-    QMessageBox::information(nullptr, "Korvane", kSetupFailedMessage);
+    ui.Message(kSetupFailedMessage);
     return 0;
   }
+  // The process-wide objects, in their order; destroyed in reverse, before the application.
   SetupPaths paths(*installDir);
+  Problem currentProblem;
+  ProblemBase base(paths, ui);
+  TestByTest run(paths, ui);
+  ProgressWindow progress;
+  run.Progress.SetView(&progress);
+  {
+    KorvaneDlg window(paths, currentProblem, base, run, ui);
+    window.exec();
+  }
+  run.Progress.SetView(nullptr);
   return 0;
 }
 

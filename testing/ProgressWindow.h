@@ -1,0 +1,47 @@
+#pragma once
+// The progress window on the screen. The run holds the thread, so every change is
+// painted at once by letting Qt handle its pending paint and window-system events.
+
+#include <QDialog>
+#include <memory>
+
+#include "testing/ProgressView.h"
+
+class QLabel;
+class QProgressBar;
+
+namespace korvane {
+
+class ProgressWindow : public QDialog, public ProgressView {
+  Q_OBJECT
+ public:
+  ProgressWindow();
+  ~ProgressWindow() override;
+
+  void Create() override;
+  void ShowLabels(const Text& testLine, const Text& stepLine, const Text& lastResultLine,
+                  const Text& runningTimeCaption) override;
+  ProgressBar& TestsBar() override;
+  ProgressBar& RunningTimeBar() override;
+  void SetVisible(bool shown) override;
+
+  // The labels' texts, for a look from outside.
+  QString TestText() const;
+  QString StepText() const;
+  QString LastResultText() const;
+  QString CaptionText() const;
+
+ private:
+  class Bar;
+  QLabel* testLine_;
+  QLabel* stepLine_;
+  QLabel* caption_;
+  QLabel* lastResult_;
+  std::unique_ptr<Bar> testsBar_;
+  std::unique_ptr<Bar> timeBar_;
+};
+
+// Paints what is pending without handling user input.
+void PaintNow();
+
+}  // namespace korvane
