@@ -212,3 +212,23 @@ TEST_F(ProblemLoad, LinesLongerThanTheBufferArriveWhole) {
 
 }  // namespace
 }  // namespace korvane
+
+namespace korvane {
+namespace {
+
+// Inputs the reader's fuzzer kept: each must give a result code, never a crash.
+TEST(ProblemLoadRegression, FuzzerInputsGiveAResultCode) {
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(FUZZ_CORPUS)) {
+    test::FakeUi ui;
+    Problem problem;
+    int result = problem.Load(entry.path(), ui);
+    EXPECT_TRUE(result == kResultOk || result == kResultFailed) << entry.path();
+    EXPECT_EQ(result == kResultOk, ui.messages.empty()) << entry.path();
+    ++files;
+  }
+  EXPECT_GT(files, 0);
+}
+
+}  // namespace
+}  // namespace korvane
