@@ -38,11 +38,13 @@ const char* kUsage =
 
 using Args = std::vector<std::string>;
 
+int Usage(std::ostream& err, const char* usage) {
+  err << "Usage: " << usage << "\n";
+  return kExitBadRequest;
+}
+
 int Init(const Args& args, std::ostream& err) {
-  if (args.size() != 1) {
-    err << "Usage: korvane init DIR\n";
-    return kExitBadRequest;
-  }
+  if (args.size() != 1) return Usage(err, "korvane init DIR");
   return InitInstallation(args[0], err);
 }
 
@@ -55,10 +57,18 @@ struct Objects {
   ProblemBase Base;
 };
 
-std::optional<std::string> InstallDir(Ui& ui) {
+// Builds the objects from the settings, loads the base and runs body with them and the
+// load's result; without readable settings it ends with status 2.
+template <typename Body>
+int WithObjects(Ui& ui, Body&& body) {
   auto dir = ReadInstallDir(SettingsFileToRead());
-  if (!dir) ui.Message(kSetupFailedMessage);
-  return dir;
+  if (!dir) {
+    ui.Message(kSetupFailedMessage);
+    return kExitBadRequest;
+  }
+  Objects objects(*dir, ui);
+  const int loaded = objects.Base.Load();
+  return body(objects, loaded);
 }
 
 // The list control of the command line: the lines sorted by text, as the window shows them.
@@ -79,49 +89,35 @@ bool IsNumber(const std::string& text) {
 
 int List(const Args& args, std::ostream& out, std::ostream& err) {
   TerminalUi ui(err);
-  if (!args.empty()) {
-    err << "Usage: korvane list\n";
-    return kExitBadRequest;
-  }
-  auto dir = InstallDir(ui);
-  if (!dir) return kExitBadRequest;
-  Objects objects(*dir, ui);
-  if (objects.Base.Load() != kResultOk) return kExitOk;
-  LineList list;
-  objects.Base.FillList(list);
-  for (const Text& line : list.lines) out << Cp1251ToUtf8(line) << "\n";
-  return kExitOk;
+  if (!args.empty()) return Usage(err, "korvane list");
+  return WithObjects(ui, [&](Objects& objects, int loaded) {
+    if (loaded != kResultOk) return kExitOk;
+    LineList list;
+    objects.Base.FillList(list);
+    for (const Text& line : list.lines) out << Cp1251ToUtf8(line) << "\n";
+    return kExitOk;
+  });
 }
 
 int Add(const Args& args, std::ostream& err) {
   TerminalUi ui(err);
-  if (args.size() != 1) {
-    err << "Usage: korvane add FILE\n";
-    return kExitBadRequest;
-  }
-  auto dir = InstallDir(ui);
-  if (!dir) return kExitBadRequest;
-  Objects objects(*dir, ui);
-  objects.Base.Load();
-  return AddProblemFromFile(objects.Base, args[0], ui) == kResultOk ? kExitOk : kExitFailed;
+  if (args.size() != 1) return Usage(err, "korvane add FILE");
+  return WithObjects(ui, [&](Objects& objects, int) {
+    return AddProblemFromFile(objects.Base, args[0], ui) == kResultOk ? kExitOk : kExitFailed;
+  });
 }
 
 int Remove(const Args& args, std::ostream& err) {
   TerminalUi ui(err);
-  if (args.size() != 1 || !IsNumber(args[0])) {
-    err << "Usage: korvane remove ID\n";
-    return kExitBadRequest;
-  }
-  auto dir = InstallDir(ui);
-  if (!dir) return kExitBadRequest;
-  Objects objects(*dir, ui);
-  objects.Base.Load();
-  const ProblemBaseEntry* entry = objects.Base.Find(DecimalValue(args[0]));
-  if (!entry) {
-    err << "No problem " << args[0] << " in the base\n";
-    return kExitFailed;
-  }
-  return RemoveProblem(objects.Base, entry->Id) ? kExitOk : kExitFailed;
+  if (args.size() != 1 || !IsNumber(args[0])) return Usage(err, "korvane remove ID");
+  return WithObjects(ui, [&](Objects& objects, int) {
+    const ProblemBaseEntry* entry = objects.Base.Find(DecimalValue(args[0]));
+    if (!entry) {
+      err << "No problem " << args[0] << " in the base\n";
+      return kExitFailed;
+    }
+    return RemoveProblem(objects.Base, entry->Id) ? kExitOk : kExitFailed;
+  });
 }
 
 struct TestRequest {
@@ -168,6 +164,14 @@ std::string TestLine(const TestByTest& run, int k) {
   return line + stats;
 }
 
+// At least one test ran, and every test that ran was accepted.
+bool AllAccepted(const TestByTest& run) {
+  if (run.Totals().Runs == 0) return false;
+  for (int k = 1; k <= run.RunProblem->LastTest(); ++k)
+    if (run.Results[k].Selected && run.Results[k].Outcome != kAccepted) return false;
+  return true;
+}
+
 void PrintTotals(const TestByTest& run, std::ostream& out) {
   const RunTotals totals = run.Totals();
   out << "Total tests: " << totals.TotalTests << "\n"
@@ -181,38 +185,32 @@ void PrintTotals(const TestByTest& run, std::ostream& out) {
 int RunTests(const Args& args, std::ostream& out, std::ostream& err) {
   TerminalUi ui(err);
   auto request = ParseTestArgs(args);
-  if (!request) {
-    err << "Usage: korvane test --solution PATH --problem ID [--tests LIST] [--open]\n";
-    return kExitBadRequest;
-  }
-  auto dir = InstallDir(ui);
-  if (!dir) return kExitBadRequest;
-  Objects objects(*dir, ui);
-  objects.Base.Load();
-  const ProblemBaseEntry* entry = objects.Base.Find(DecimalValue(request->problem));
-  auto folder = entry ? ProblemFolder(objects.Paths, entry->Id) : std::nullopt;
-  if (!folder) {
-    err << "No problem " << request->problem << " in the base\n";
-    return kExitBadRequest;
-  }
-  TestByTest run(objects.Paths, ui);
-  const bool loaded = objects.CurrentProblem.Load(*folder, ui) == kResultOk;
-  std::error_code ec;
-  run.SetRunProblem(objects.CurrentProblem);
-  run.SolutionExe = std::filesystem::absolute(request->solution, ec);
-  run.Reset();
-  run.ClearSelection();
-  if (request->tests == "all") run.SelectAll();
-  else run.SelectList(Utf8ToCp1251(request->tests));
-  run.AfterTest = [&](int k) { out << TestLine(run, k) << std::endl; };
-  run.Run();
-  run.GenerateReport(request->open);
-  PrintTotals(run, out);
-  if (!loaded) return kExitBadRequest;
-  bool allAccepted = run.Totals().Runs > 0;
-  for (int k = 1; k <= run.RunProblem->LastTest(); ++k)
-    if (run.Results[k].Selected && run.Results[k].Outcome != kAccepted) allAccepted = false;
-  return allAccepted ? kExitOk : kExitFailed;
+  if (!request) return Usage(err, "korvane test --solution PATH --problem ID [--tests LIST] [--open]");
+  return WithObjects(ui, [&](Objects& objects, int) {
+    const ProblemBaseEntry* entry = objects.Base.Find(DecimalValue(request->problem));
+    auto folder = entry ? ProblemFolder(objects.Paths, entry->Id) : std::nullopt;
+    if (!folder) {
+      err << "No problem " << request->problem << " in the base\n";
+      return kExitBadRequest;
+    }
+    TestByTest run(objects.Paths, ui);
+    const bool loaded = objects.CurrentProblem.Load(*folder, ui) == kResultOk;
+    std::error_code ec;
+    run.SetRunProblem(objects.CurrentProblem);
+    run.SolutionExe = std::filesystem::absolute(request->solution, ec);
+    run.Reset();
+    run.ClearSelection();
+    if (request->tests == "all")
+      run.SelectAll();
+    else
+      run.SelectList(Utf8ToCp1251(request->tests));
+    run.AfterTest = [&](int k) { out << TestLine(run, k) << std::endl; };
+    run.Run();
+    run.GenerateReport(request->open);
+    PrintTotals(run, out);
+    if (!loaded) return kExitBadRequest;
+    return AllAccepted(run) ? kExitOk : kExitFailed;
+  });
 }
 
 }  // namespace

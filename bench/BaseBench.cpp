@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "bench/QuietUi.h"
 #include "problem/Codec.h"
 #include "problem/ProblemBase.h"
 
@@ -14,14 +15,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
-
-class QuietUi : public korvane::Ui {
- public:
-  void Message(const korvane::Text& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
-  bool AskOkCancel(const korvane::Text&) override { return true; }
-  bool AskYesNo(const korvane::Text&) override { return true; }
-  std::optional<fs::path> Browse(const std::string&) override { return {}; }
-};
 
 class CountingList : public korvane::ListControl {
  public:
@@ -61,7 +54,7 @@ int main() {
   std::stringstream whole;
   whole << std::ifstream(paths.ProblemBaseFile, std::ios::binary).rdbuf();
   const std::string text = whole.str();
-  QuietUi ui;
+  korvane::QuietUi ui;
   const int rounds = 20;
   int elements = 0;
   double bare = BestMs(rounds, [&] {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "bench/QuietUi.h"
 #include "app/SetupPaths.h"
 #include "testing/TestByTest.h"
 
@@ -17,14 +18,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
-
-class QuietUi : public korvane::Ui {
- public:
-  void Message(const korvane::Text& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
-  bool AskOkCancel(const korvane::Text&) override { return true; }
-  bool AskYesNo(const korvane::Text&) override { return true; }
-  std::optional<fs::path> Browse(const std::string&) override { return {}; }
-};
 
 void Spawn(const char* program, std::vector<std::string> args, const fs::path& dir) {
   std::vector<char*> argv{const_cast<char*>(program)};
@@ -64,7 +57,7 @@ int main() {
     std::ofstream(folder / problem.Tests[k].Input) << "24 60 60 200";
     std::ofstream(folder / problem.Tests[k].Answer) << "0 3 20";
   }
-  QuietUi ui;
+  korvane::QuietUi ui;
   korvane::TestByTest run(paths, ui);
   run.SetRunProblem(problem);
   run.SolutionExe = CLOCK_PATH;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/QuietUi.h"
 #include "testing/ProcessRunner.h"
 
 extern char** environ;
@@ -16,14 +17,6 @@ extern char** environ;
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-class QuietUi : public korvane::Ui {
- public:
-  void Message(const korvane::Text&) override {}
-  bool AskOkCancel(const korvane::Text&) override { return true; }
-  bool AskYesNo(const korvane::Text&) override { return true; }
-  std::optional<std::filesystem::path> Browse(const std::string&) override { return {}; }
-};
 
 template <typename F>
 double MedianMicros(int runs, F&& f) {
@@ -48,7 +41,7 @@ int main(int argc, char** argv) {
   }
   const char* program = argc > 1 ? argv[1] : "/bin/true";
   int runs = argc > 2 ? atoi(argv[2]) : 1000;
-  QuietUi ui;
+  korvane::QuietUi ui(false);
   korvane::NullProgressBar bar;
   char* args[] = {const_cast<char*>(program), nullptr};
   double bare = MedianMicros(runs, [&] {

@@ -5,26 +5,15 @@
 #include <cstdio>
 #include <string>
 
+#include "bench/QuietUi.h"
 #include "problem/Problem.h"
-
-namespace {
-
-class QuietUi : public korvane::Ui {
- public:
-  void Message(const korvane::Text&) override {}
-  bool AskOkCancel(const korvane::Text&) override { return true; }
-  bool AskYesNo(const korvane::Text&) override { return true; }
-  std::optional<std::filesystem::path> Browse(const std::string&) override { return {}; }
-};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string file = "/tmp/korvane-fuzz-" + std::to_string(getpid()) + ".xml";
   std::FILE* out = std::fopen(file.c_str(), "wb");
   std::fwrite(data, 1, size, out);
   std::fclose(out);
-  QuietUi ui;
+  korvane::QuietUi ui(false);
   korvane::Problem problem;
   int result = problem.Load(file, ui);
   if (result < 0 || result > 2) __builtin_trap();

@@ -3,7 +3,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
@@ -39,16 +38,7 @@ ImportDialog2::ImportDialog2(Ui& ui) {
   grid->addWidget(new QLabel("Bonus points", this), row, 0);
   grid->addLayout(bonusRow, row, 1);
   layout->addLayout(grid);
-  auto* buttons = new QHBoxLayout;
-  auto* next = new QPushButton("Next step", this);
-  auto* cancel = new QPushButton("Cancel", this);
-  next->setDefault(true);
-  buttons->addWidget(next);
-  buttons->addStretch(1);
-  buttons->addWidget(cancel);
-  layout->addLayout(buttons);
-  connect(next, &QPushButton::clicked, this, &QDialog::accept);
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  AddPageButtons(layout, "Next step", "Cancel", false, this);
   // textEdited fires on the user's edits only, never on the page's own writing.
   connect(testCount_, &QLineEdit::textEdited, this, &ImportDialog2::OnTestCountEdited);
   connect(points_, &QLineEdit::textEdited, this, &ImportDialog2::OnPointsEdited);

@@ -1,9 +1,7 @@
 #include "manager/ImportDlg1.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QVBoxLayout>
-#include <QPushButton>
 
 #include "app/QtText.h"
 #include "manager/PageRows.h"
@@ -25,16 +23,7 @@ ImportDlg1::ImportDlg1(Ui& ui) {
   inputFile_ = AddRow(grid, row++, "Input file", RowKind::Text, ui, this);
   outputFile_ = AddRow(grid, row++, "Output file", RowKind::Text, ui, this);
   layout->addLayout(grid);
-  auto* buttons = new QHBoxLayout;
-  auto* next = new QPushButton("Next step", this);
-  auto* cancel = new QPushButton("Cancel", this);
-  next->setDefault(true);
-  buttons->addWidget(next);
-  buttons->addStretch(1);
-  buttons->addWidget(cancel);
-  layout->addLayout(buttons);
-  connect(next, &QPushButton::clicked, this, &QDialog::accept);
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  AddPageButtons(layout, "Next step", "Cancel", false, this);
   setMinimumWidth(fontMetrics().averageCharWidth() * 60);
 }
 

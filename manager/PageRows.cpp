@@ -1,6 +1,8 @@
 #include "manager/PageRows.h"
 
+#include <QDialog>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -26,6 +28,20 @@ QLineEdit* AddRow(QGridLayout* grid, int row, const char* label, RowKind kind, U
     });
   }
   return field;
+}
+
+void AddPageButtons(QBoxLayout* layout, const char* accept, const char* reject, bool bothRight, QDialog* page) {
+  auto* row = new QHBoxLayout;
+  auto* yes = new QPushButton(accept, page);
+  auto* no = new QPushButton(reject, page);
+  yes->setDefault(true);
+  if (bothRight) row->addStretch(1);
+  row->addWidget(yes);
+  if (!bothRight) row->addStretch(1);
+  row->addWidget(no);
+  layout->addLayout(row);
+  QObject::connect(yes, &QPushButton::clicked, page, &QDialog::accept);
+  QObject::connect(no, &QPushButton::clicked, page, &QDialog::reject);
 }
 
 void PutText(QLineEdit* field, const QString& text) {

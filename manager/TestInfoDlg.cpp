@@ -1,9 +1,7 @@
 #include "manager/TestInfoDlg.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "app/QtText.h"
@@ -25,16 +23,7 @@ TestInfoDlg::TestInfoDlg(Ui& ui) {
   points_->setMaximumWidth(fontMetrics().averageCharWidth() * 8);
   comment_ = AddRow(grid, 3, "Comments", RowKind::Text, ui, this);
   layout->addLayout(grid);
-  auto* buttons = new QHBoxLayout;
-  auto* next = new QPushButton("Next >", this);
-  auto* finish = new QPushButton("Finish", this);
-  next->setDefault(true);
-  buttons->addStretch(1);
-  buttons->addWidget(next);
-  buttons->addWidget(finish);
-  layout->addLayout(buttons);
-  connect(next, &QPushButton::clicked, this, &QDialog::accept);
-  connect(finish, &QPushButton::clicked, this, &QDialog::reject);
+  AddPageButtons(layout, "Next >", "Finish", true, this);
   setMinimumWidth(fontMetrics().averageCharWidth() * 60);
 }
 
