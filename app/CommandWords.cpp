@@ -159,9 +159,13 @@ std::string TestLine(const TestByTest& run, int k) {
                      Cp1251ToUtf8(r.Verdict);
   if (!r.SolutionStats.Started) return line;
   char stats[96];
-  std::snprintf(stats, sizeof stats, "  [%.3f s, cpu %.3f s, %.1f MiB]", r.SolutionStats.WallSeconds,
-                r.SolutionStats.CpuSeconds, double(r.SolutionStats.PeakMemoryKiB) / 1024.0);
-  return line + stats;
+  std::snprintf(stats, sizeof stats, "  [%.3f s, cpu %.3f s", r.SolutionStats.WallSeconds, r.SolutionStats.CpuSeconds);
+  line += stats;
+  if (r.SolutionStats.MemoryMeasured) {
+    std::snprintf(stats, sizeof stats, ", %.1f MiB", double(r.SolutionStats.PeakMemoryKiB) / 1024.0);
+    line += stats;
+  }
+  return line + "]";
 }
 
 // At least one test ran, and every test that ran was accepted.
@@ -193,6 +197,7 @@ int RunTests(const Args& args, std::ostream& out, std::ostream& err) {
       err << "No problem " << request->problem << " in the base\n";
       return kExitBadRequest;
     }
+    MeasureSolutionMemory(true);
     TestByTest run(objects.Paths, ui);
     const bool loaded = objects.CurrentProblem.Load(*folder, ui) == kResultOk;
     std::error_code ec;

@@ -62,14 +62,21 @@ int main() {
   run.SetRunProblem(problem);
   run.SolutionExe = CLOCK_PATH;
   const int rounds = 5;
-  double best = 1e9;
-  for (int r = 0; r < rounds; ++r) {
-    run.ClearSelection();
-    run.SelectAll();
-    auto start = Clock::now();
-    run.Run();
-    best = std::min(best, Seconds(start));
-  }
+  auto bestRun = [&] {
+    double best = 1e9;
+    for (int r = 0; r < rounds; ++r) {
+      run.ClearSelection();
+      run.SelectAll();
+      auto start = Clock::now();
+      run.Run();
+      best = std::min(best, Seconds(start));
+    }
+    return best;
+  };
+  const double best = bestRun();
+  korvane::MeasureSolutionMemory(true);
+  const double measured = bestRun();
+  korvane::MeasureSolutionMemory(false);
   int ok = 0;
   for (int k = 1; k <= korvane::kMaxTests; ++k) ok += run.Results[k].Outcome == korvane::kAccepted;
 
@@ -87,8 +94,9 @@ int main() {
     floor = std::min(floor, Seconds(start));
   }
   std::printf("99 tests, %d accepted; best of %d rounds\n", ok, rounds);
-  std::printf("korvane run : %7.3f ms per test\n", best * 1000 / korvane::kMaxTests);
-  std::printf("spawn floor : %7.3f ms per test\n", floor * 1000 / korvane::kMaxTests);
-  std::printf("ratio       : %7.2fx\n", best / floor);
+  std::printf("korvane run            : %7.3f ms per test (%.2fx)\n", best * 1000 / korvane::kMaxTests, best / floor);
+  std::printf("  with memory measured : %7.3f ms per test (%.2fx)\n", measured * 1000 / korvane::kMaxTests,
+              measured / floor);
+  std::printf("spawn floor            : %7.3f ms per test\n", floor * 1000 / korvane::kMaxTests);
   fs::remove_all(root);
 }

@@ -57,8 +57,9 @@ int main(int argc, char** argv) {
   // return is compared with that.
   std::vector<double> late;
   const char* note = "/tmp/korvane-bench-exit";
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
   for (int i = 0; i < std::min(runs, 500); ++i) {
-    korvane::RunWithTimeLimit({"/proc/self/exe", {"exit-note", note}}, "/tmp", 5000, 0, bar);
+    korvane::RunWithTimeLimit({self, {"exit-note", note}}, "/tmp", 5000, 0, bar);
     auto returned = Clock::now().time_since_epoch();
     long long exitNs = 0;
     if (FILE* f = std::fopen(note, "r")) {

@@ -1,5 +1,7 @@
 #include "testing/ProcessRunner.h"
 
+#include "testing/RunHelper.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -27,6 +29,7 @@ namespace korvane {
 namespace {
 
 bool gForcePolling = false;
+bool gMeasureMemory = false;
 
 int64_t NowNs() {
   timespec ts;
@@ -70,21 +73,76 @@ void EndLeftovers(std::set<pid_t> before) {
   }
 }
 
-// One child, led in a process group of its own, from spawn to reaping.
+// korvane-run beside this program, when it is there.
+const std::string& HelperPath() {
+  static const std::string path = [] {
+    std::error_code ec;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    std::string helper = (self.parent_path() / kHelperName).native();
+    return !ec && access(helper.c_str(), X_OK) == 0 ? helper : std::string();
+  }();
+  return path;
+}
+
+bool ReadReport(int fd, RunHelperReport* report) {
+  char* bytes = reinterpret_cast<char*>(report);
+  size_t got = 0;
+  while (got < sizeof *report) {
+    ssize_t n = read(fd, bytes + got, sizeof *report - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    got += size_t(n);
+  }
+  return true;
+}
+
+// The peak memory and CPU time of a process still running, from /proc.
+void LiveStats(pid_t pid, RunStats* stats) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string key;
+  long value;
+  while (status >> key) {
+    if (key == "VmHWM:" && status >> value) stats->PeakMemoryKiB = value;
+    status.ignore(4096, '\n');
+  }
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string all((std::istreambuf_iterator<char>(stat)), {});
+  size_t close = all.rfind(')');
+  if (close == std::string::npos) return;
+  std::istringstream fields(all.substr(close + 2));
+  std::string field;
+  long long utime = 0, stime = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i == 14) utime = std::atoll(field.c_str());
+    if (i == 15) stime = std::atoll(field.c_str());
+  }
+  stats->CpuSeconds = double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+}
+
+// One child, led in a process group of its own, from spawn to reaping. A measured child
+// runs under korvane-run, which alone can tell its true peak memory.
 class Child {
  public:
   ~Child() {
     if (pidfd_ >= 0) close(pidfd_);
+    if (report_ >= 0) close(report_);
   }
 
   // Returns 0 or the errno of the failed start.
-  int Spawn(const CommandLine& command, const std::filesystem::path& workingDirectory) {
+  int Spawn(const CommandLine& command, const std::filesystem::path& workingDirectory, bool measured = false) {
     std::error_code ec;
     std::filesystem::path program = command.Program.empty()
                                         ? command.Program
                                         : std::filesystem::absolute(command.Program, ec);
     std::vector<std::string> argv{program.native()};
     argv.insert(argv.end(), command.Arguments.begin(), command.Arguments.end());
+    int reportEnds[2] = {-1, -1};
+    if (measured && !program.empty() && !HelperPath().empty() && pipe2(reportEnds, O_CLOEXEC) == 0) {
+      report_ = reportEnds[0];
+      fcntl(report_, F_SETFL, O_NONBLOCK);
+      argv.insert(argv.begin(), HelperPath());
+      program = HelperPath();
+    }
     std::vector<char*> args;
     for (auto& a : argv) args.push_back(a.data());
     args.push_back(nullptr);
@@ -94,6 +152,7 @@ class Child {
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (reportEnds[1] >= 0) posix_spawn_file_actions_adddup2(&actions, reportEnds[1], kHelperReportFd);
     if (!workingDirectory.empty())
       posix_spawn_file_actions_addchdir_np(&actions, workingDirectory.c_str());
     posix_spawnattr_t attr;
@@ -114,6 +173,7 @@ class Child {
                                             environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
+    if (reportEnds[1] >= 0) close(reportEnds[1]);
     start_ = NowNs();
     if (err != 0) {
       prctl(PR_SET_CHILD_SUBREAPER, 0);
@@ -131,8 +191,13 @@ class Child {
     return WaitByPolling(deadlineNs);
   }
 
-  // Kills the child's group and everything it left, reaps the child, returns its exit code.
+  // Kills the child's group and everything it left, reaps the child, returns its exit code
+  // (RunCannotStart when korvane-run could not start the program).
   int Finish(bool killFirst, RunStats* stats) {
+    RunHelperReport started{}, ended{};
+    const bool helped = report_ >= 0 && ReadReport(report_, &started);
+    RunStats live;
+    if (killFirst && helped) LiveStats(started.Pid, &live);
     if (killFirst) kill(-pid_, SIGKILL);
     int status = 0;
     rusage usage{};
@@ -142,13 +207,22 @@ class Child {
     kill(-pid_, SIGKILL);  // the group outlives its leader while a member lives
     EndLeftovers(before_);
     prctl(PR_SET_CHILD_SUBREAPER, 0);
+    const bool reported = helped && ReadReport(report_, &ended) && ended.Kind == kHelperEnded;
+    if (reported && ended.ExecErrno != 0) return RunCannotStart;
     if (stats) {
       stats->Started = true;
       stats->Signaled = WIFSIGNALED(status);
       stats->WallSeconds = double(end - start_) / 1e9;
       stats->CpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-      stats->PeakMemoryKiB = usage.ru_maxrss;
+      stats->MemoryMeasured = helped;
+      if (reported) {
+        stats->CpuSeconds = double(ended.CpuMicros) / 1e6;
+        stats->PeakMemoryKiB = long(ended.PeakMemoryKiB);
+      } else if (helped) {
+        stats->CpuSeconds = live.CpuSeconds;
+        stats->PeakMemoryKiB = live.PeakMemoryKiB;
+      }
     }
     if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
     return WEXITSTATUS(status);
@@ -190,6 +264,7 @@ class Child {
 
   pid_t pid_ = -1;
   int pidfd_ = -1;
+  int report_ = -1;  // korvane-run's reports
   int64_t start_ = 0;
   std::set<pid_t> before_;
 };
@@ -210,6 +285,7 @@ std::string FindProgram(const std::string& name) {
 }  // namespace
 
 void ForcePollingWait(bool on) { gForcePolling = on; }
+void MeasureSolutionMemory(bool on) { gMeasureMemory = on; }
 
 int RunAndWait(const CommandLine& command, const std::filesystem::path& workingDirectory, Ui& ui,
                RunStats* stats) {
@@ -226,7 +302,7 @@ int RunWithTimeLimit(const CommandLine& command, const std::filesystem::path& wo
                      int limitMs, int /*memoryLimit*/, ProgressBar& timeBar, RunStats* stats) {
   timeBar.SetRange(0, limitMs);
   Child child;
-  if (child.Spawn(command, workingDirectory) != 0) return RunCannotStart;
+  if (child.Spawn(command, workingDirectory, gMeasureMemory) != 0) return RunCannotStart;
   int64_t elapsed = 0;
   bool running = true;
   timeBar.SetPosition(0);

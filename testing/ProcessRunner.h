@@ -27,6 +27,9 @@ struct RunStats {
   bool Signaled = false;  // ended by a signal (its exit code is then 128 + the signal)
   double WallSeconds = 0;
   double CpuSeconds = 0;  // user + system
+  // Only known for a run under MeasureSolutionMemory: a child spawned straight from the
+  // tester starts in the tester's memory, and the kernel counts that as the child's peak.
+  bool MemoryMeasured = false;
   long PeakMemoryKiB = 0;
 };
 
@@ -46,5 +49,10 @@ void StartShellCommand(const std::filesystem::path& document);
 
 // Waits by polling instead of through a pidfd, as on kernels that refuse pidfd_open.
 void ForcePollingWait(bool on);
+
+// Runs each time-limited program under korvane-run, a small program of ours that alone can
+// tell its true peak memory. It costs one more process per run, so only the command line,
+// which shows the figure, asks for it.
+void MeasureSolutionMemory(bool on);
 
 }  // namespace korvane

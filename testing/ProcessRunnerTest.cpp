@@ -31,10 +31,22 @@ double SecondsOf(auto&& run) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-class RunnerTest : public ::testing::TestWithParam<bool> {
+// How the runner waits and whether the solution runs under korvane-run.
+struct Mode {
+  bool polling;
+  bool measured;
+};
+
+class RunnerTest : public ::testing::TestWithParam<Mode> {
  protected:
-  void SetUp() override { ForcePollingWait(GetParam()); }
-  void TearDown() override { ForcePollingWait(false); }
+  void SetUp() override {
+    ForcePollingWait(GetParam().polling);
+    MeasureSolutionMemory(GetParam().measured);
+  }
+  void TearDown() override {
+    ForcePollingWait(false);
+    MeasureSolutionMemory(false);
+  }
   TempDir tmp;
   FakeUi ui;
   RecordingBar bar;
@@ -89,7 +101,19 @@ TEST_P(RunnerTest, ExitCodesAndSignals) {
   EXPECT_TRUE(ui.messages.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(PidfdAndPolling, RunnerTest, ::testing::Values(false, true));
+TEST_P(RunnerTest, AProgramThatIsNotThereCannotStart) {
+  EXPECT_EQ(RunWithTimeLimit({tmp / "none", {}}, tmp.path(), 1000, 0, bar), RunCannotStart);
+  test::WriteFile(tmp / "plain", "not a program");
+  std::filesystem::permissions(tmp / "plain", std::filesystem::perms::owner_all);
+  EXPECT_EQ(RunWithTimeLimit({tmp / "plain", {}}, tmp.path(), 1000, 0, bar), RunCannotStart);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, RunnerTest,
+                         ::testing::Values(Mode{false, false}, Mode{true, false}, Mode{false, true}),
+                         [](const auto& info) {
+                           return std::string(info.param.polling ? "Polling" : "Pidfd") +
+                                  (info.param.measured ? "Measured" : "");
+                         });
 
 TEST(Runner, MissingProgramCannotStart) {
   FakeUi ui;
@@ -120,8 +144,22 @@ TEST(Runner, StatsOfAFinishedChild) {
   EXPECT_EQ(RunAndWait(Kid({"sleep", "50"}), {}, ui, &stats), 0);
   EXPECT_TRUE(stats.Started);
   EXPECT_FALSE(stats.Signaled);
+  EXPECT_FALSE(stats.MemoryMeasured);
   EXPECT_GE(stats.WallSeconds, 0.05);
-  EXPECT_GT(stats.PeakMemoryKiB, 0);
+}
+
+TEST(Runner, MeasuredPeakMemoryIsTheChildsOwn) {
+  TempDir tmp;
+  test::RecordingBar bar;
+  MeasureSolutionMemory(true);
+  RunStats small, large;
+  EXPECT_EQ(RunWithTimeLimit(Kid({"exit", "0"}), tmp.path(), 5000, 0, bar, &small), 0);
+  EXPECT_EQ(RunWithTimeLimit(Kid({"alloc", "64"}), tmp.path(), 5000, 0, bar, &large), 0);
+  MeasureSolutionMemory(false);
+  EXPECT_TRUE(small.MemoryMeasured);
+  EXPECT_LT(small.PeakMemoryKiB, 8 * 1024);
+  EXPECT_GE(large.PeakMemoryKiB, 64 * 1024);
+  EXPECT_LT(large.PeakMemoryKiB, 80 * 1024);
 }
 
 TEST(Runner, OpenerGetsTheDocumentAndIsNotWaitedFor) {

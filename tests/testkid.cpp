@@ -8,6 +8,7 @@
 //   setsid FILE     fork a grandchild that calls setsid and loops, write its pid, exit 0
 //   background FILE fork a looping grandchild, write its pid to FILE, exit 0
 //   args FILE       write the working directory and the arguments to FILE, one per line
+//   alloc MIB       touch that many MiB of memory, then exit 0
 #include <signal.h>
 #include <unistd.h>
 
@@ -64,6 +65,12 @@ int main(int argc, char** argv) {
   if (mode == "background") {
     ForkLooper(false, arg);
     return 0;
+  }
+  if (mode == "alloc") {
+    size_t size = size_t(atol(arg)) << 20;
+    char* block = static_cast<char*>(malloc(size));
+    for (size_t i = 0; i < size; i += 4096) block[i] = 1;
+    return block[size / 2] == 1 ? 0 : 1;
   }
   if (mode == "args") {
     FILE* f = fopen(arg, "w");
