@@ -22,6 +22,8 @@ ImportDialog2::ImportDialog2(Ui& ui) {
   answerFiles_ = AddRow(grid, row++, "Answer files", RowKind::Browse, ui, this);
   checkerSrc_ = AddRow(grid, row++, "Checker src", RowKind::Browse, ui, this);
   checkerExe_ = AddRow(grid, row++, "Checker exe", RowKind::Browse, ui, this);
+  checkerExe_->setToolTip("Any checker program: one that writes result.xml for \"-xml\", "
+                          "or one built on testlib.h, which works as it is");
   solution_ = AddRow(grid, row++, "Solution", RowKind::Browse, ui, this);
   points_ = AddRow(grid, row++, "Points", RowKind::Text, ui, this);
   bonus_ = new QLineEdit(this);
