@@ -64,6 +64,8 @@ void TaskManager::AddFromFile() {
 }
 
 void TaskManager::OnImport() {
+  // Told before the pages are filled in, not after: an unread base takes no new problem.
+  if (!base_.MayChange()) return;
   ImportContext context;
   WizardDialogs pages(ui_);
   RunWizard(context, base_, pages, ui_);
