@@ -109,7 +109,7 @@ void LiveStats(pid_t pid, RunStats* stats) {
   std::string all((std::istreambuf_iterator<char>(stat)), {});
   size_t close = all.rfind(')');
   if (close == std::string::npos) return;
-  std::istringstream fields(all.substr(close + 2));
+  std::istringstream fields(all.substr(close + 1));
   std::string field;
   long long utime = 0, stime = 0;
   for (int i = 3; i <= 15 && fields >> field; ++i) {
