@@ -58,21 +58,36 @@ KorvaneDlg::~KorvaneDlg() { base_.BoundList = nullptr; }
 
 void KorvaneDlg::BuildControls() {
   auto* layout = new QVBoxLayout(this);
-  auto* titleRow = new QHBoxLayout;
+  BuildTitle(layout);
+  BuildChoices(layout);
+  BuildCommands(layout);
+  auto* aboutAction = new QAction("&About Korvane...", this);
+  connect(aboutAction, &QAction::triggered, this, &KorvaneDlg::OnAbout);
+  addAction(aboutAction);
+  setContextMenuPolicy(Qt::ActionsContextMenu);
+  setMinimumWidth(fontMetrics().averageCharWidth() * 60);
+}
+
+void KorvaneDlg::BuildTitle(QVBoxLayout* layout) {
+  auto* row = new QHBoxLayout;
   auto* title = new QLabel("Problems test system", this);
   title->setAlignment(Qt::AlignCenter);
   QFont bold = title->font();
   bold.setBold(true);
   title->setFont(bold);
+  // X11 window managers offer no hook into their window menu: About lives here and in
+  // the window's context menu.
   auto* about = new QToolButton(this);
   about->setObjectName("AboutButton");
   about->setText("?");
   about->setToolTip("About Korvane");
   connect(about, &QToolButton::clicked, this, &KorvaneDlg::OnAbout);
-  titleRow->addWidget(title, 1);
-  titleRow->addWidget(about);
-  layout->addLayout(titleRow);
+  row->addWidget(title, 1);
+  row->addWidget(about);
+  layout->addLayout(row);
+}
 
+void KorvaneDlg::BuildChoices(QVBoxLayout* layout) {
   auto* grid = new QGridLayout;
   solutionList_ = Combo("SolutionList", true, this);
   languageList_ = Combo("LanguageList", false, this);
@@ -87,29 +102,35 @@ void KorvaneDlg::BuildControls() {
   grid->addWidget(new QLabel("Problem", this), 2, 0);
   grid->addWidget(problemList_, 2, 1, 1, 2);
   grid->addWidget(new QLabel("Tests", this), 3, 0);
-
   testsMode_ = new QButtonGroup(this);
-  auto* all = new QRadioButton("All", this);
-  auto* selected = new QRadioButton("Selected", this);
-  auto* one = new QRadioButton("One test", this);
-  all->setObjectName("AllRadio");
-  selected->setObjectName("SelectedRadio");
-  one->setObjectName("OneTestRadio");
-  testsMode_->addButton(all, 0);
-  testsMode_->addButton(selected, 1);
-  testsMode_->addButton(one, 2);
+  const char* modes[][2] = {{"All", "AllRadio"}, {"Selected", "SelectedRadio"}, {"One test", "OneTestRadio"}};
+  for (int id = 0; id < 3; ++id) {
+    auto* radio = new QRadioButton(modes[id][0], this);
+    radio->setObjectName(modes[id][1]);
+    testsMode_->addButton(radio, id);
+  }
   auto* description = Button("Show task description", "ShowDescriptionButton", this);
   oneTestList_ = Combo("OneTestList", false, this);
   selectedTestsList_ = Combo("SelectedTestsList", true, this);
-  grid->addWidget(all, 4, 0);
+  grid->addWidget(testsMode_->button(0), 4, 0);
   grid->addWidget(description, 4, 1, 1, 2);
-  grid->addWidget(one, 5, 0);
+  grid->addWidget(testsMode_->button(2), 5, 0);
   grid->addWidget(oneTestList_, 5, 1, 1, 2);
-  grid->addWidget(selected, 6, 0);
+  grid->addWidget(testsMode_->button(1), 6, 0);
   grid->addWidget(selectedTestsList_, 6, 1, 1, 2);
   grid->setColumnStretch(1, 1);
   layout->addLayout(grid);
+  // Tab goes down the window, as the rows stand.
+  QWidget* order[] = {testsMode_->button(0), description, testsMode_->button(2), oneTestList_, testsMode_->button(1),
+                      selectedTestsList_};
+  for (int i = 0; i + 1 < 6; ++i) setTabOrder(order[i], order[i + 1]);
+  connect(browse, &QPushButton::clicked, this, &KorvaneDlg::OnBrowse);
+  // Only a choice the user makes refills the test list; Refresh does not.
+  connect(problemList_, &QComboBox::activated, this, &KorvaneDlg::FillTestList);
+  connect(description, &QPushButton::clicked, this, &KorvaneDlg::OnShowDescription);
+}
 
+void KorvaneDlg::BuildCommands(QVBoxLayout* layout) {
   auto* test = Button("Test", "TestButton", this);
   layout->addWidget(test);
   auto* row = new QHBoxLayout;
@@ -127,16 +148,6 @@ void KorvaneDlg::BuildControls() {
   bottom->addStretch(1);
   bottom->addWidget(exit);
   layout->addLayout(bottom);
-
-  auto* aboutAction = new QAction("&About Korvane...", this);
-  connect(aboutAction, &QAction::triggered, this, &KorvaneDlg::OnAbout);
-  addAction(aboutAction);
-  setContextMenuPolicy(Qt::ActionsContextMenu);
-
-  connect(browse, &QPushButton::clicked, this, &KorvaneDlg::OnBrowse);
-  // Only a choice the user makes refills the test list; Refresh does not.
-  connect(problemList_, &QComboBox::activated, this, &KorvaneDlg::FillTestList);
-  connect(description, &QPushButton::clicked, this, &KorvaneDlg::OnShowDescription);
   connect(test, &QPushButton::clicked, this, &KorvaneDlg::OnTest);
   connect(report, &QPushButton::clicked, this, &KorvaneDlg::OnShowReport);
   connect(manager, &QPushButton::clicked, this, &KorvaneDlg::OnProblemsManager);
@@ -144,7 +155,6 @@ void KorvaneDlg::BuildControls() {
   // Enter in an editable list goes to the default button, as in any other field.
   for (QComboBox* box : {solutionList_, selectedTestsList_})
     connect(box->lineEdit(), &QLineEdit::returnPressed, exit, &QPushButton::click);
-  setMinimumWidth(fontMetrics().averageCharWidth() * 60);
 }
 
 void KorvaneDlg::StartSteps() {

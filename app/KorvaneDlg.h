@@ -14,6 +14,7 @@
 class QButtonGroup;
 class QComboBox;
 class QPushButton;
+class QVBoxLayout;
 
 namespace korvane {
 
@@ -43,6 +44,9 @@ class KorvaneDlg : public QDialog {
 
  private:
   void BuildControls();
+  void BuildTitle(QVBoxLayout* layout);
+  void BuildChoices(QVBoxLayout* layout);
+  void BuildCommands(QVBoxLayout* layout);
   void StartSteps();
   // The chosen problem's Id and folder, or nothing when no usable line is chosen.
   std::optional<std::filesystem::path> ProblemFolderOf() const;

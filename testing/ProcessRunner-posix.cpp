@@ -119,6 +119,36 @@ void LiveStats(pid_t pid, RunStats* stats) {
   stats->CpuSeconds = double(utime + stime) / double(sysconf(_SC_CLK_TCK));
 }
 
+// How every child starts: standard streams on /dev/null, korvane-run's report pipe on
+// its descriptor, in the working directory, with default signals, in a group of its own.
+struct SpawnSettings {
+  SpawnSettings(const std::filesystem::path& workingDirectory, int reportFd) {
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (reportFd >= 0) posix_spawn_file_actions_adddup2(&actions, reportFd, kHelperReportFd);
+    if (!workingDirectory.empty()) posix_spawn_file_actions_addchdir_np(&actions, workingDirectory.c_str());
+    posix_spawnattr_init(&attr);
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setsigdefault(&attr, &all);
+    // A group of its own, so that one kill reaches everything it starts.
+    posix_spawnattr_setpgroup(&attr, 0);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  }
+  SpawnSettings(const SpawnSettings&) = delete;
+  SpawnSettings& operator=(const SpawnSettings&) = delete;
+  ~SpawnSettings() {
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attr;
+};
+
 // One child, led in a process group of its own, from spawn to reaping. A measured child
 // runs under korvane-run, which alone can tell its true peak memory.
 class Child {
@@ -146,33 +176,12 @@ class Child {
     std::vector<char*> args;
     for (auto& a : argv) args.push_back(a.data());
     args.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    if (reportEnds[1] >= 0) posix_spawn_file_actions_adddup2(&actions, reportEnds[1], kHelperReportFd);
-    if (!workingDirectory.empty())
-      posix_spawn_file_actions_addchdir_np(&actions, workingDirectory.c_str());
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t none, all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setsigdefault(&attr, &all);
-    // A group of its own, so that one kill reaches everything it starts.
-    posix_spawnattr_setpgroup(&attr, 0);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
-                                         POSIX_SPAWN_SETSIGDEF);
+    SpawnSettings settings(workingDirectory, reportEnds[1]);
     before_ = ChildrenOfSelf();
     prctl(PR_SET_CHILD_SUBREAPER, 1);
     int err = program.empty() ? ENOENT
-                              : posix_spawn(&pid_, program.c_str(), &actions, &attr, args.data(),
-                                            environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
+                              : posix_spawn(&pid_, program.c_str(), &settings.actions, &settings.attr,
+                                            args.data(), environ);
     if (reportEnds[1] >= 0) close(reportEnds[1]);
     start_ = NowNs();
     if (err != 0) {
