@@ -25,6 +25,21 @@ void Report(const korvane::RunHelperReport& report) {
   }
 }
 
+// Ends as the program ended: with its exit status, or by the same signal (without a core
+// file of our own).
+int EndLike(int status) {
+  if (!WIFSIGNALED(status)) return WEXITSTATUS(status);
+  rlimit none{0, 0};
+  setrlimit(RLIMIT_CORE, &none);
+  signal(WTERMSIG(status), SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, WTERMSIG(status));
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(WTERMSIG(status));
+  return 128 + WTERMSIG(status);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -63,18 +78,5 @@ int main(int argc, char** argv) {
   report.CpuMicros = int64_t(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000000 + usage.ru_utime.tv_usec +
                      usage.ru_stime.tv_usec;
   Report(report);
-  if (report.ExecErrno != 0) return 127;
-  if (WIFSIGNALED(status)) {
-    // End by the same signal, without a core file of our own.
-    rlimit none{0, 0};
-    setrlimit(RLIMIT_CORE, &none);
-    signal(WTERMSIG(status), SIG_DFL);
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, WTERMSIG(status));
-    sigprocmask(SIG_UNBLOCK, &set, nullptr);
-    raise(WTERMSIG(status));
-    return 128 + WTERMSIG(status);
-  }
-  return WEXITSTATUS(status);
+  return report.ExecErrno != 0 ? 127 : EndLike(status);
 }
