@@ -88,8 +88,8 @@ void TestByTest::RunChecker() {
   CommandLine command{JoinName(p.Folder, p.CheckerExe),
                       {Cp1251ToUtf8(p.InputFile), Cp1251ToUtf8(p.OutputFile), "_Answer.txt", kResultFile, kXmlMode}};
   std::error_code ec;
-  auto known = testlibCheckers_.find(command.Program);
-  if (known != testlibCheckers_.end() && known->second == std::filesystem::last_write_time(command.Program, ec)) {
+  const CheckerFile checker{command.Program, std::filesystem::last_write_time(command.Program, ec)};
+  if (testlibChecker_ == checker) {
     command.Arguments.back() = kTestlibMode;
     RunCheckerAsTestlib(command);
     return;
@@ -103,7 +103,7 @@ void TestByTest::RunChecker() {
     if (std::filesystem::exists(Join(TestingDir, kResultFile), ec) || !RunCheckerAsTestlib(command))
       SetVerdict(kFail, "Fail", "Error of checker work");
     else
-      testlibCheckers_[command.Program] = std::filesystem::last_write_time(command.Program, ec);
+      testlibChecker_ = checker;
   } else if (ReadCheckerResult() != kResultOk) {
     SetVerdict(kFail, "Fail", "Cannot parse result file");
   }

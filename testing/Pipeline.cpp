@@ -23,7 +23,7 @@ void TestByTest::Run() {
   Progress.SetTestCount(last);
   Progress.SetLastResult("");
   Reset();
-  testlibCheckers_.clear();
+  testlibChecker_.reset();
   for (int k = 1; k <= last; ++k) {
     Progress.SetCurrentTest(k);
     if (!Results[k].Selected) continue;

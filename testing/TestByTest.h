@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <memory>
+#include <optional>
 
 #include "app/SetupPaths.h"
 #include "app/Ui.h"
@@ -90,8 +90,13 @@ class TestByTest {
 
   const SetupPaths& paths_;
   Ui& ui_;
-  // Checkers found to speak testlib's "-appes" during this run, by path and change time.
-  std::map<std::filesystem::path, std::filesystem::file_time_type> testlibCheckers_;
+  // The checker found to speak testlib's "-appes" during this run, by path and change time.
+  struct CheckerFile {
+    std::filesystem::path Path;
+    std::filesystem::file_time_type Changed;
+    bool operator==(const CheckerFile&) const = default;
+  };
+  std::optional<CheckerFile> testlibChecker_;
 };
 
 // The run whose checker's result file is being read.
