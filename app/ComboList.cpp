@@ -1,29 +1,22 @@
 #include "app/ComboList.h"
 
-#include <algorithm>
-
 #include "app/QtText.h"
 
 namespace korvane {
 
 void ComboList::Clear() {
   box_->clear();
-  lines_.clear();
+  lines_.Clear();
 }
 
-void ComboList::AddLine(const Text& line) {
-  auto at = std::upper_bound(lines_.begin(), lines_.end(), line);
-  int index = int(at - lines_.begin());
-  lines_.insert(at, line);
-  box_->insertItem(index, ToQString(line));
-}
+void ComboList::AddLine(const Text& line) { box_->insertItem(lines_.Insert(line), ToQString(line)); }
 
 void ComboList::Select(int index) { box_->setCurrentIndex(index); }
 
 std::optional<Text> ComboList::Chosen() const {
   int index = box_->currentIndex();
-  if (index < 0 || index >= int(lines_.size())) return std::nullopt;
-  return lines_[size_t(index)];
+  if (index < 0 || index >= lines_.Count()) return std::nullopt;
+  return lines_.Lines()[size_t(index)];
 }
 
 }  // namespace korvane

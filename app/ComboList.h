@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QComboBox>
-#include <vector>
+#include <optional>
 
-#include "problem/ListControl.h"
+#include "problem/SortedLines.h"
 
 namespace korvane {
 
@@ -14,13 +14,13 @@ class ComboList : public ListControl {
   void Clear() override;
   void AddLine(const Text& line) override;
   void Select(int index) override;
-  int Count() const override { return int(lines_.size()); }
+  int Count() const override { return lines_.Count(); }
   // The text of the chosen line, or nothing when none is chosen.
   std::optional<Text> Chosen() const;
 
  private:
   QComboBox* box_;
-  std::vector<Text> lines_;  // the lines as texts, in the box's order
+  SortedLines lines_;  // the lines as texts, in the box's order
 };
 
 }  // namespace korvane

@@ -14,6 +14,7 @@
 #include "problem/Problem.h"
 #include "problem/ProblemBase.h"
 #include "problem/Results.h"
+#include "problem/SortedLines.h"
 #include "testing/TestByTest.h"
 
 namespace korvane {
@@ -71,30 +72,14 @@ int WithObjects(Ui& ui, Body&& body) {
   return body(objects, loaded);
 }
 
-// The list control of the command line: the lines sorted by text, as the window shows them.
-class LineList : public ListControl {
- public:
-  void Clear() override { lines.clear(); }
-  void AddLine(const Text& line) override {
-    lines.insert(std::upper_bound(lines.begin(), lines.end(), line), line);
-  }
-  void Select(int) override {}
-  int Count() const override { return int(lines.size()); }
-  std::vector<Text> lines;
-};
-
-bool IsNumber(const std::string& text) {
-  return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
-}
-
 int List(const Args& args, std::ostream& out, std::ostream& err) {
   TerminalUi ui(err);
   if (!args.empty()) return Usage(err, "korvane list");
   return WithObjects(ui, [&](Objects& objects, int loaded) {
     if (loaded != kResultOk) return kExitOk;
-    LineList list;
+    SortedLines list;
     objects.Base.FillList(list);
-    for (const Text& line : list.lines) out << Cp1251ToUtf8(line) << "\n";
+    for (const Text& line : list.Lines()) out << Cp1251ToUtf8(line) << "\n";
     return kExitOk;
   });
 }
@@ -109,7 +94,7 @@ int Add(const Args& args, std::ostream& err) {
 
 int Remove(const Args& args, std::ostream& err) {
   TerminalUi ui(err);
-  if (args.size() != 1 || !IsNumber(args[0])) return Usage(err, "korvane remove ID");
+  if (args.size() != 1 || !IsDecimalDigits(args[0])) return Usage(err, "korvane remove ID");
   return WithObjects(ui, [&](Objects& objects, int) {
     const ProblemBaseEntry* entry = objects.Base.Find(DecimalValue(args[0]));
     if (!entry) {
@@ -149,7 +134,7 @@ std::optional<TestRequest> ParseTestArgs(const Args& args) {
     else if (name == "--tests") request.tests = value;
     else return std::nullopt;
   }
-  if (request.solution.empty() || !IsNumber(request.problem)) return std::nullopt;
+  if (request.solution.empty() || !IsDecimalDigits(request.problem)) return std::nullopt;
   return request;
 }
 

@@ -35,10 +35,6 @@ void XMLCALL OnBaseElement(void* data, const XML_Char* name, const XML_Char** at
   }
 }
 
-bool IsDigits(const Text& text) {
-  return !text.empty() && text.find_first_not_of("0123456789") == Text::npos;
-}
-
 }  // namespace
 
 ProblemBase::ProblemBase(const SetupPaths& paths, Ui& ui) : paths_(paths), ui_(ui) {}
@@ -143,7 +139,7 @@ Text ListLine(const ProblemBaseEntry& entry) { return entry.Id + ". " + entry.Na
 Text IdOfLine(const Text& line) { return line.substr(0, line.find(". ")); }
 
 std::optional<std::filesystem::path> ProblemFolder(const SetupPaths& paths, const Text& id) {
-  if (!IsDigits(id)) return std::nullopt;
+  if (!IsDecimalDigits(id)) return std::nullopt;
   return Join(paths.ProblemsDir, id + "/");
 }
 

@@ -5,15 +5,14 @@
 #include "manager/ImportContext.h"
 #include "manager/ProblemCommands.h"
 #include "problem/Results.h"
+#include "problem/SortedLines.h"
 #include "tests/Installation.h"
-#include "tests/SortedList.h"
 
 namespace korvane {
 namespace {
 
 using test::Installation;
 using test::ReadFile;
-using test::SortedList;
 using test::WriteFile;
 
 class Base : public ::testing::Test {
@@ -32,9 +31,9 @@ class Base : public ::testing::Test {
     return context.Destination.AddToBase(context.Source, base, inst.ui);
   }
   std::vector<Text> Lines() {
-    SortedList list;
+    SortedLines list;
     base.FillList(list);
-    return list.lines;
+    return list.Lines();
   }
   void WriteBase(const std::string& text) { WriteFile(inst.paths.ProblemBaseFile, text); }
   Installation inst;
@@ -114,10 +113,10 @@ TEST_F(Base, ReadsNamesInAnyCaseAndKeepsIdTexts) {
   EXPECT_EQ(e->GId, "g");
   EXPECT_EQ(e->Name, "\xC0 & b");
   EXPECT_EQ(e->TestCount, 3);
-  SortedList list;
+  SortedLines list;
   base.FillList(list);
-  EXPECT_EQ(list.lines, (std::vector<Text>{"0001. One", "0002. Two", "0012. \xC0 & b"}));
-  EXPECT_EQ(list.selected, 2);
+  EXPECT_EQ(list.Lines(), (std::vector<Text>{"0001. One", "0002. Two", "0012. \xC0 & b"}));
+  EXPECT_EQ(list.Selected(), 2);
   EXPECT_NE(base.SaveText().find("<Problem Id=\"0012\" GId=\"g\" Name=\"\xC0 &amp; b\" TestCount=\"3\"/>\r\n"),
             std::string::npos);
 }

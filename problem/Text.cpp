@@ -33,6 +33,10 @@ int32_t SaturatingMultiply(int32_t a, int32_t b) {
   return static_cast<int32_t>(product);
 }
 
+bool IsDecimalDigits(std::string_view text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)

@@ -18,6 +18,9 @@ int32_t DecimalValue(std::string_view text);
 // a * b, saturated to the 32-bit range.
 int32_t SaturatingMultiply(int32_t a, int32_t b);
 
+// One or more decimal digits and nothing else.
+bool IsDecimalDigits(std::string_view text);
+
 // Equality ignoring ASCII letter case only.
 bool EqualsIgnoringCase(std::string_view a, std::string_view b);
 
