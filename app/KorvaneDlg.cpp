@@ -179,8 +179,10 @@ void KorvaneDlg::FillTestList() {
   ReadControls();
   if (ProblemIndex == -1) return;
   auto line = problems_->Chosen();
-  if (!line || !ProblemFolder(paths_, IdOfLine(*line))) return;
-  const ProblemBaseEntry* entry = base_.Find(DecimalValue(IdOfLine(*line)));
+  if (!line) return;
+  const Text id = IdOfLine(*line);
+  if (!IsDecimalDigits(id)) return;
+  const ProblemBaseEntry* entry = base_.Find(DecimalValue(id));
   if (!entry) return;
   oneTestList_->clear();
   for (int k = 1; k <= std::min<int32_t>(entry->TestCount, kMaxTests); ++k) oneTestList_->addItem(QString::number(k));
