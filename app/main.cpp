@@ -1,7 +1,7 @@
 #include <iostream>
 
-#include "app/CommandWords.h"
-#include "app/Korvane.h"
+#include "app/cli/CommandWords.h"
+#include "app/gui/Korvane.h"
 
 int main(int argc, char** argv) {
   if (argc > 1) return korvane::RunCommandWord(argc, argv, std::cout, std::cerr);

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "bench/QuietUi.h"
-#include "problem/Codec.h"
+#include "base/QuietUi.h"
+#include "base/Codec.h"
 #include "problem/ProblemBase.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "bench/QuietUi.h"
-#include "app/SetupPaths.h"
+#include "base/QuietUi.h"
+#include "base/SetupPaths.h"
 #include "testing/TestByTest.h"
 
 extern char** environ;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/QuietUi.h"
+#include "base/QuietUi.h"
 #include "testing/ProcessRunner.h"
 
 extern char** environ;

@@ -2,7 +2,7 @@
 // The import wizard's logic: the passes over its pages, the test file patterns and the
 // points line. The pages themselves are windows behind the WizardPages seam.
 
-#include "app/Ui.h"
+#include "base/Ui.h"
 #include "manager/ImportContext.h"
 
 namespace korvane {

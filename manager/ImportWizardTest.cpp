@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "problem/Results.h"
+#include "base/Results.h"
 #include "tests/Installation.h"
 
 namespace korvane {

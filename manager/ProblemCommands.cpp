@@ -1,8 +1,8 @@
 #include "manager/ProblemCommands.h"
 
-#include "app/ClearDirectory.h"
+#include "base/ClearDirectory.h"
 #include "manager/ImportContext.h"
-#include "problem/Results.h"
+#include "base/Results.h"
 
 namespace korvane {
 

@@ -1,11 +1,11 @@
 // Entering a problem into the base with its files.
 #include <limits>
 
-#include "problem/Boundary.h"
-#include "problem/FileCopy.h"
+#include "base/Boundary.h"
+#include "base/FileCopy.h"
 #include "problem/Problem.h"
 #include "problem/ProblemBase.h"
-#include "problem/Results.h"
+#include "base/Results.h"
 
 namespace korvane {
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "app/SetupPaths.h"
-#include "problem/AtomicFile.h"
-#include "problem/Codec.h"
-#include "problem/Results.h"
+#include "base/SetupPaths.h"
+#include "base/AtomicFile.h"
+#include "base/Codec.h"
+#include "base/Results.h"
 #include "problem/XmlFile.h"
 
 namespace korvane {

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "app/Ui.h"
-#include "problem/Text.h"
+#include "base/Ui.h"
+#include "base/Text.h"
 
 namespace korvane {
 

@@ -2,9 +2,9 @@
 
 #include <cerrno>
 
-#include "problem/AtomicFile.h"
+#include "base/AtomicFile.h"
 #include "problem/Problem.h"
-#include "problem/Results.h"
+#include "base/Results.h"
 #include "problem/XmlFile.h"
 
 namespace korvane {

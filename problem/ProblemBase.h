@@ -6,10 +6,10 @@
 #include <memory>
 #include <optional>
 
-#include "app/SetupPaths.h"
-#include "app/Ui.h"
-#include "problem/ListControl.h"
-#include "problem/Text.h"
+#include "base/SetupPaths.h"
+#include "base/Ui.h"
+#include "base/ListControl.h"
+#include "base/Text.h"
 
 namespace korvane {
 

@@ -4,8 +4,8 @@
 
 #include "manager/ImportContext.h"
 #include "manager/ProblemCommands.h"
-#include "problem/Results.h"
-#include "problem/SortedLines.h"
+#include "base/Results.h"
+#include "base/SortedLines.h"
 #include "tests/Installation.h"
 
 namespace korvane {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "problem/Results.h"
+#include "base/Results.h"
 #include "tests/Support.h"
 
 namespace korvane {
@@ -117,9 +117,11 @@ TEST_F(ProblemLoad, PathDecidesFolderAndFile) {
   EXPECT_EQ(problem.Load(tmp / "task.xml", ui), kResultOk);
   EXPECT_EQ(problem.Name, "named");
   EXPECT_EQ(problem.Folder, tmp.dir());
-  ASSERT_EQ(chdir(tmp.path().c_str()), 0);
-  EXPECT_EQ(problem.Load("task.xml", ui), kResultOk);
-  EXPECT_EQ(problem.Folder, "");
+  {
+    test::ScopedCwd cwd(tmp.path());
+    EXPECT_EQ(problem.Load("task.xml", ui), kResultOk);
+    EXPECT_EQ(problem.Folder, "");
+  }
   EXPECT_EQ(problem.Load(tmp / "none.xml", ui), kResultFailed);
   EXPECT_EQ(ui.messages, std::vector<Text>{kCannotLoadProblem});
   EXPECT_EQ(problem.Name, "");

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "problem/Codec.h"
+#include "base/Codec.h"
 
 namespace korvane {
 

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "problem/Text.h"
+#include "base/Text.h"
 
 namespace korvane {
 

@@ -1,8 +1,8 @@
 // Running the problem's checker and reading its verdict from result.xml.
 #include <cstring>
 
-#include "problem/Boundary.h"
-#include "problem/Results.h"
+#include "base/Boundary.h"
+#include "base/Results.h"
 #include "problem/XmlFile.h"
 #include "testing/TestByTest.h"
 

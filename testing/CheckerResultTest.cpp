@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "problem/Results.h"
+#include "base/Results.h"
 #include "tests/Installation.h"
 
 namespace korvane {

@@ -1,9 +1,9 @@
 // The per-test pipeline of a testing run.
 #include <filesystem>
 
-#include "app/ClearDirectory.h"
-#include "problem/Boundary.h"
-#include "problem/FileCopy.h"
+#include "base/ClearDirectory.h"
+#include "base/Boundary.h"
+#include "base/FileCopy.h"
 #include "testing/TestByTest.h"
 
 namespace korvane {

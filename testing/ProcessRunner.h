@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Ui.h"
+#include "base/Ui.h"
 #include "testing/ProgressBar.h"
 
 namespace korvane {

@@ -166,9 +166,10 @@ TEST(Runner, OpenerGetsTheDocumentAndIsNotWaitedFor) {
   TempDir tmp;
   std::filesystem::path recorder = tmp / "opener";
   test::WriteScript(recorder, "#!/bin/sh\nprintf '%s' \"$1\" > \"$0.part\"\nmv \"$0.part\" \"$0.log\"\n");
-  setenv("KORVANE_OPENER", recorder.c_str(), 1);
-  StartShellCommand(tmp / "my report.html");
-  unsetenv("KORVANE_OPENER");
+  {
+    test::ScopedEnv env("KORVANE_OPENER", recorder.native());
+    StartShellCommand(tmp / "my report.html");
+  }
   std::filesystem::path log = tmp / "opener.log";
   // The opener runs detached: wait for its record, bounded.
   for (int i = 0; i < 5000 && !std::filesystem::exists(log); ++i) usleep(1000);

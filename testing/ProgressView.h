@@ -1,7 +1,7 @@
 #pragma once
 // The on-screen side of the progress window, as the desktop shows it.
 
-#include "problem/Text.h"
+#include "base/Text.h"
 #include "testing/ProgressBar.h"
 
 namespace korvane {

@@ -2,8 +2,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "problem/Boundary.h"
-#include "problem/Results.h"
+#include "base/Boundary.h"
+#include "base/Results.h"
 #include "testing/TestByTest.h"
 
 namespace korvane {

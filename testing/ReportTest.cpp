@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "problem/Results.h"
+#include "base/Results.h"
 #include "tests/Installation.h"
 
 namespace korvane {
@@ -111,7 +111,7 @@ TEST_F(Report, WrittenAndOpenedOnlyAfterARun) {
   test::TempDir rec;
   std::filesystem::path opener = rec / "opener";
   test::WriteScript(opener, "#!/bin/sh\necho \"$1\" >> \"$0.log\"\n");
-  setenv("KORVANE_OPENER", opener.c_str(), 1);
+  test::ScopedEnv env("KORVANE_OPENER", opener.native());
   EXPECT_EQ(run.GenerateReport(), kResultFailed);
   EXPECT_FALSE(std::filesystem::exists(inst.paths.ReportDir / "report.html"));
   EXPECT_EQ(run.Progress.StepLine, "Generate report");
@@ -125,7 +125,6 @@ TEST_F(Report, WrittenAndOpenedOnlyAfterARun) {
   EXPECT_EQ(run.GenerateReport(), kResultFailed);
   ASSERT_EQ(inst.ui.messages.size(), 1u);
   EXPECT_EQ(inst.ui.messages[0].rfind("Error: cannot create report file ", 0), 0u);
-  unsetenv("KORVANE_OPENER");
   EXPECT_FALSE(std::filesystem::exists(rec / "opener.log"));
 }
 

@@ -1,6 +1,6 @@
 #include "testing/TestByTest.h"
 
-#include "app/ClearDirectory.h"
+#include "base/ClearDirectory.h"
 
 namespace korvane {
 

@@ -9,8 +9,8 @@
 #include <memory>
 #include <optional>
 
-#include "app/SetupPaths.h"
-#include "app/Ui.h"
+#include "base/SetupPaths.h"
+#include "base/Ui.h"
 #include "problem/Problem.h"
 #include "testing/ProcessRunner.h"
 #include "testing/TestOutcome.h"

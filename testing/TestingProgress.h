@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "problem/Text.h"
+#include "base/Text.h"
 #include "testing/ProgressView.h"
 
 namespace korvane {

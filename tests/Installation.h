@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "app/SetupPaths.h"
+#include "base/SetupPaths.h"
 #include "problem/Problem.h"
 #include "testing/TestByTest.h"
 #include "tests/Support.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Ui.h"
+#include "base/Ui.h"
 #include "testing/ProgressBar.h"
 
 namespace korvane::test {
@@ -51,6 +51,31 @@ class RecordingBar : public ProgressBar {
   void SetPosition(int position) override { positions.push_back(position); }
   std::vector<std::pair<int, int>> ranges;
   std::vector<int> positions;
+};
+
+// Sets an environment variable (or unsets it, for nothing) and puts it back on leaving.
+class ScopedEnv {
+ public:
+  ScopedEnv(const std::string& name, const std::optional<std::string>& value);
+  ~ScopedEnv();
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  std::string name_;
+  std::optional<std::string> old_;
+};
+
+// Changes the current directory and goes back on leaving.
+class ScopedCwd {
+ public:
+  explicit ScopedCwd(const std::filesystem::path& dir);
+  ~ScopedCwd();
+  ScopedCwd(const ScopedCwd&) = delete;
+  ScopedCwd& operator=(const ScopedCwd&) = delete;
+
+ private:
+  std::filesystem::path old_;
 };
 
 std::string ReadFile(const std::filesystem::path& file);

@@ -1,0 +1,228 @@
+#include "app/cli/CommandWords.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "manager/Install.h"
+#include "base/SetupPaths.h"
+#include "app/cli/TerminalUi.h"
+#include "manager/ProblemCommands.h"
+#include "base/Boundary.h"
+#include "problem/Problem.h"
+#include "problem/ProblemBase.h"
+#include "base/Results.h"
+#include "base/SortedLines.h"
+#include "testing/TestByTest.h"
+
+namespace korvane {
+
+namespace {
+
+const char* kUsage =
+    "Usage: korvane [COMMAND]\n"
+    "A tester for programming-contest problems. Without a command it starts the desktop.\n"
+    "\n"
+    "Commands:\n"
+    "  init DIR             make an installation in DIR and point the settings at it\n"
+    "  list                 list the problems of the base\n"
+    "  add FILE             add the problem that FILE (a Problem.xml) describes\n"
+    "  remove ID            remove a problem (ID as shown, 0001, or its number, 1)\n"
+    "  test --solution PATH --problem ID [--tests LIST] [--open]\n"
+    "                       test a solution; LIST is \"all\" or a list such as 1,3-5\n"
+    "  --help               show this text\n"
+    "  --version            show the version\n"
+    "\n"
+    "The settings file is $KORVANE_SETTINGS, else $XDG_CONFIG_HOME/Brelmont/Tester.1.0.conf.\n";
+
+using Args = std::vector<std::string>;
+
+int Usage(std::ostream& err, const char* usage) {
+  err << "Usage: " << usage << "\n";
+  return kExitBadRequest;
+}
+
+int Init(const Args& args, std::ostream& err) {
+  if (args.size() != 1) return Usage(err, "korvane init DIR");
+  return InitInstallation(args[0], err);
+}
+
+// The process-wide objects a command word needs, built in their order:
+// the paths, the current problem, the base (the testing run only for `test`).
+struct Objects {
+  explicit Objects(const std::string& installDir, Ui& ui) : Paths(installDir), Base(Paths, ui) {}
+  SetupPaths Paths;
+  Problem CurrentProblem;
+  ProblemBase Base;
+};
+
+// Builds the objects from the settings, loads the base and runs body with them and the
+// load's result; without readable settings it ends with status 2.
+template <typename Body>
+int WithObjects(Ui& ui, Body&& body) {
+  auto dir = ReadInstallDir(SettingsFileToRead());
+  if (!dir) {
+    ui.Message(kSetupFailedMessage);
+    return kExitBadRequest;
+  }
+  Objects objects(*dir, ui);
+  const int loaded = objects.Base.Load();
+  return body(objects, loaded);
+}
+
+int List(const Args& args, std::ostream& out, std::ostream& err) {
+  TerminalUi ui(err);
+  if (!args.empty()) return Usage(err, "korvane list");
+  return WithObjects(ui, [&](Objects& objects, int loaded) {
+    if (loaded != kResultOk) return kExitOk;
+    SortedLines list;
+    objects.Base.FillList(list);
+    for (const Text& line : list.Lines()) out << Cp1251ToUtf8(line) << "\n";
+    return kExitOk;
+  });
+}
+
+int Add(const Args& args, std::ostream& err) {
+  TerminalUi ui(err);
+  if (args.size() != 1) return Usage(err, "korvane add FILE");
+  return WithObjects(ui, [&](Objects& objects, int) {
+    return AddProblemFromFile(objects.Base, args[0], ui) == kResultOk ? kExitOk : kExitFailed;
+  });
+}
+
+int Remove(const Args& args, std::ostream& err) {
+  TerminalUi ui(err);
+  if (args.size() != 1 || !IsDecimalDigits(args[0])) return Usage(err, "korvane remove ID");
+  return WithObjects(ui, [&](Objects& objects, int) {
+    const ProblemBaseEntry* entry = objects.Base.Find(DecimalValue(args[0]));
+    if (!entry) {
+      err << "No problem " << args[0] << " in the base\n";
+      return kExitFailed;
+    }
+    return RemoveProblem(objects.Base, entry->Id) ? kExitOk : kExitFailed;
+  });
+}
+
+struct TestRequest {
+  std::string solution, problem, tests = "all";
+  bool open = false;
+};
+
+// --name VALUE and --name=VALUE alike.
+std::optional<TestRequest> ParseTestArgs(const Args& args) {
+  TestRequest request;
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string name = args[i], value;
+    size_t eq = name.find('=');
+    bool inline_value = eq != std::string::npos;
+    if (inline_value) {
+      value = name.substr(eq + 1);
+      name = name.substr(0, eq);
+    }
+    if (name == "--open" && !inline_value) {
+      request.open = true;
+      continue;
+    }
+    if (!inline_value) {
+      if (i + 1 >= args.size()) return std::nullopt;
+      value = args[++i];
+    }
+    if (name == "--solution") request.solution = value;
+    else if (name == "--problem") request.problem = value;
+    else if (name == "--tests") request.tests = value;
+    else return std::nullopt;
+  }
+  if (request.solution.empty() || !IsDecimalDigits(request.problem)) return std::nullopt;
+  return request;
+}
+
+std::string TestLine(const TestByTest& run, int k) {
+  const TestResult& r = run.Results[k];
+  std::string line = "Test " + std::to_string(k) + " of " + std::to_string(run.RunProblem->LastTest()) + ": " +
+                     Cp1251ToUtf8(r.Verdict);
+  if (!r.SolutionStats.Started) return line;
+  char stats[96];
+  std::snprintf(stats, sizeof stats, "  [%.3f s, cpu %.3f s", r.SolutionStats.WallSeconds, r.SolutionStats.CpuSeconds);
+  line += stats;
+  if (r.SolutionStats.MemoryMeasured) {
+    std::snprintf(stats, sizeof stats, ", %.1f MiB", double(r.SolutionStats.PeakMemoryKiB) / 1024.0);
+    line += stats;
+  }
+  return line + "]";
+}
+
+// At least one test ran, and every test that ran was accepted.
+bool AllAccepted(const TestByTest& run) {
+  if (run.Totals().Runs == 0) return false;
+  for (int k = 1; k <= run.RunProblem->LastTest(); ++k)
+    if (run.Results[k].Selected && run.Results[k].Outcome != kAccepted) return false;
+  return true;
+}
+
+void PrintTotals(const TestByTest& run, std::ostream& out) {
+  const RunTotals totals = run.Totals();
+  out << "Total tests: " << totals.TotalTests << "\n"
+      << "Tests runs: " << totals.Runs << "\n"
+      << "Tests ok: " << totals.Ok << "\n"
+      << "Bonus for all tests: " << (totals.BonusEarned ? std::to_string(totals.Bonus) : "Skipped") << "\n"
+      << "Points: " << totals.Points << "\n"
+      << "Report: " << Join(run.ReportDir, "report.html").native() << "\n";
+}
+
+int RunTests(const Args& args, std::ostream& out, std::ostream& err) {
+  TerminalUi ui(err);
+  auto request = ParseTestArgs(args);
+  if (!request) return Usage(err, "korvane test --solution PATH --problem ID [--tests LIST] [--open]");
+  return WithObjects(ui, [&](Objects& objects, int) {
+    const ProblemBaseEntry* entry = objects.Base.Find(DecimalValue(request->problem));
+    auto folder = entry ? ProblemFolder(objects.Paths, entry->Id) : std::nullopt;
+    if (!folder) {
+      err << "No problem " << request->problem << " in the base\n";
+      return kExitBadRequest;
+    }
+    MeasureSolutionMemory(true);
+    TestByTest run(objects.Paths, ui);
+    const bool loaded = objects.CurrentProblem.Load(*folder, ui) == kResultOk;
+    std::error_code ec;
+    run.SetRunProblem(objects.CurrentProblem);
+    run.SolutionExe = std::filesystem::absolute(request->solution, ec);
+    run.Reset();
+    run.ClearSelection();
+    if (request->tests == "all")
+      run.SelectAll();
+    else
+      run.SelectList(Utf8ToCp1251(request->tests));
+    run.AfterTest = [&](int k) { out << TestLine(run, k) << std::endl; };
+    run.Run();
+    run.GenerateReport(request->open);
+    PrintTotals(run, out);
+    if (!loaded) return kExitBadRequest;
+    return AllAccepted(run) ? kExitOk : kExitFailed;
+  });
+}
+
+}  // namespace
+
+int RunCommandWord(int argc, char** argv, std::ostream& out, std::ostream& err) {
+  std::string word = argv[1];
+  Args args(argv + 2, argv + argc);
+  if (word == "--help" || word == "-h") {
+    out << kUsage;
+    return kExitOk;
+  }
+  if (word == "--version") {
+    out << "korvane 1.0\n";
+    return kExitOk;
+  }
+  if (word == "init") return Init(args, err);
+  if (word == "list") return List(args, out, err);
+  if (word == "add") return Add(args, err);
+  if (word == "remove") return Remove(args, err);
+  if (word == "test") return RunTests(args, out, err);
+  err << "korvane: unknown command \"" << word << "\" (see korvane --help)\n";
+  return kExitBadRequest;
+}
+
+}  // namespace korvane

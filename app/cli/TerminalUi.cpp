@@ -1,0 +1,14 @@
+#include "app/cli/TerminalUi.h"
+
+#include "base/Boundary.h"
+
+namespace korvane {
+
+void TerminalUi::Message(const Text& text) {
+  std::string line = Cp1251ToUtf8(text);
+  // Some messages carry their own line end; one line per message either way.
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  err_ << line << std::endl;
+}
+
+}  // namespace korvane

@@ -1,0 +1,34 @@
+#include "app/gui/DesktopUi.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+
+#include "base/gui/QtText.h"
+
+namespace korvane {
+
+namespace {
+QWidget* Owner() { return QApplication::activeWindow(); }
+const char* kCaption = "Korvane";
+}  // namespace
+
+void DesktopUi::Message(const Text& text) { QMessageBox::information(Owner(), kCaption, ToQString(text)); }
+
+bool DesktopUi::AskOkCancel(const Text& text) {
+  return QMessageBox::question(Owner(), kCaption, ToQString(text), QMessageBox::Ok | QMessageBox::Cancel,
+                               QMessageBox::Ok) == QMessageBox::Ok;
+}
+
+bool DesktopUi::AskYesNo(const Text& text) {
+  return QMessageBox::question(Owner(), kCaption, ToQString(text), QMessageBox::Yes | QMessageBox::No,
+                               QMessageBox::Yes) == QMessageBox::Yes;
+}
+
+std::optional<std::filesystem::path> DesktopUi::Browse(const std::string& filter) {
+  QString file = QFileDialog::getOpenFileName(Owner(), QString(), QString(), QString::fromStdString(filter));
+  if (file.isEmpty()) return std::nullopt;
+  return QStringToPath(file);
+}
+
+}  // namespace korvane

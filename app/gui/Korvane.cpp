@@ -1,0 +1,44 @@
+#include "app/gui/Korvane.h"
+
+#include <QMessageBox>
+
+#include "app/gui/AppIcon.h"
+#include "app/gui/DesktopUi.h"
+#include "app/gui/KorvaneDlg.h"
+#include "base/SetupPaths.h"
+#include "problem/Problem.h"
+#include "problem/ProblemBase.h"
+#include "testing/gui/ProgressWindow.h"
+#include "testing/TestByTest.h"
+
+namespace korvane {
+
+Korvane::Korvane(int& argc, char** argv) : QApplication(argc, argv) {
+  setApplicationName("Korvane");
+  setWindowIcon(AppIcon());
+}
+
+int RunDesktop(int argc, char** argv) {
+  Korvane app(argc, argv);
+  DesktopUi ui;
+  auto installDir = ReadInstallDir(SettingsFileToRead());
+  if (!installDir) {
+    ui.Message(kSetupFailedMessage);
+    return 0;
+  }
+  // The process-wide objects, in their order; destroyed in reverse, before the application.
+  SetupPaths paths(*installDir);
+  Problem currentProblem;
+  ProblemBase base(paths, ui);
+  TestByTest run(paths, ui);
+  ProgressWindow progress;
+  run.Progress.SetView(&progress);
+  {
+    KorvaneDlg window(paths, currentProblem, base, run, ui);
+    window.exec();
+  }
+  run.Progress.SetView(nullptr);
+  return 0;
+}
+
+}  // namespace korvane

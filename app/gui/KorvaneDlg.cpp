@@ -1,0 +1,284 @@
+#include "app/gui/KorvaneDlg.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/gui/AboutDlg.h"
+#include "app/gui/AppIcon.h"
+#include "base/gui/QtText.h"
+#include "manager/gui/TaskManager.h"
+#include "base/Boundary.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr int kHistoryLines = 9;
+
+QPushButton* Button(const char* caption, const char* name, QWidget* parent) {
+  auto* button = new QPushButton(caption, parent);
+  button->setObjectName(name);
+  return button;
+}
+
+QComboBox* Combo(const char* name, bool editable, QWidget* parent) {
+  auto* box = new QComboBox(parent);
+  box->setObjectName(name);
+  box->setEditable(editable);
+  // The history rules alone fill the editable lists; Enter inserts nothing by itself.
+  box->setInsertPolicy(QComboBox::NoInsert);
+  return box;
+}
+
+// Removes the ninth line, so a history keeps at most nine after an insertion at the top.
+void DropNinthLine(QComboBox* box) {
+  if (box->count() > kHistoryLines - 1) box->removeItem(kHistoryLines - 1);
+}
+
+}  // namespace
+
+KorvaneDlg::KorvaneDlg(const SetupPaths& paths, Problem& currentProblem, ProblemBase& base, TestByTest& run, Ui& ui)
+    : QDialog(nullptr), paths_(paths), currentProblem_(currentProblem), base_(base), run_(run), ui_(ui) {
+  setWindowTitle("Korvane");
+  setWindowIcon(AppIcon());
+  BuildControls();
+  StartSteps();
+}
+
+KorvaneDlg::~KorvaneDlg() { base_.BoundList = nullptr; }
+
+void KorvaneDlg::BuildControls() {
+  auto* layout = new QVBoxLayout(this);
+  BuildTitle(layout);
+  BuildChoices(layout);
+  BuildCommands(layout);
+  auto* aboutAction = new QAction("&About Korvane...", this);
+  connect(aboutAction, &QAction::triggered, this, &KorvaneDlg::OnAbout);
+  addAction(aboutAction);
+  setContextMenuPolicy(Qt::ActionsContextMenu);
+  setMinimumWidth(fontMetrics().averageCharWidth() * 60);
+}
+
+void KorvaneDlg::BuildTitle(QVBoxLayout* layout) {
+  auto* row = new QHBoxLayout;
+  auto* title = new QLabel("Problems test system", this);
+  title->setAlignment(Qt::AlignCenter);
+  QFont bold = title->font();
+  bold.setBold(true);
+  title->setFont(bold);
+  // X11 window managers offer no hook into their window menu: About lives here and in
+  // the window's context menu.
+  auto* about = new QToolButton(this);
+  about->setObjectName("AboutButton");
+  about->setText("?");
+  about->setToolTip("About Korvane");
+  connect(about, &QToolButton::clicked, this, &KorvaneDlg::OnAbout);
+  row->addWidget(title, 1);
+  row->addWidget(about);
+  layout->addLayout(row);
+}
+
+void KorvaneDlg::BuildChoices(QVBoxLayout* layout) {
+  auto* grid = new QGridLayout;
+  solutionList_ = Combo("SolutionList", true, this);
+  languageList_ = Combo("LanguageList", false, this);
+  auto* browse = Button("Browse...", "BrowseButton", this);
+  problemList_ = Combo("ProblemList", false, this);
+  problems_ = std::make_unique<ComboList>(problemList_);
+  grid->addWidget(new QLabel("Solution", this), 0, 0);
+  grid->addWidget(solutionList_, 0, 1, 1, 2);
+  grid->addWidget(new QLabel("Language", this), 1, 0);
+  grid->addWidget(languageList_, 1, 1);
+  grid->addWidget(browse, 1, 2);
+  grid->addWidget(new QLabel("Problem", this), 2, 0);
+  grid->addWidget(problemList_, 2, 1, 1, 2);
+  grid->addWidget(new QLabel("Tests", this), 3, 0);
+  testsMode_ = new QButtonGroup(this);
+  const char* modes[][2] = {{"All", "AllRadio"}, {"Selected", "SelectedRadio"}, {"One test", "OneTestRadio"}};
+  for (int id = 0; id < 3; ++id) {
+    auto* radio = new QRadioButton(modes[id][0], this);
+    radio->setObjectName(modes[id][1]);
+    testsMode_->addButton(radio, id);
+  }
+  auto* description = Button("Show task description", "ShowDescriptionButton", this);
+  oneTestList_ = Combo("OneTestList", false, this);
+  selectedTestsList_ = Combo("SelectedTestsList", true, this);
+  grid->addWidget(testsMode_->button(0), 4, 0);
+  grid->addWidget(description, 4, 1, 1, 2);
+  grid->addWidget(testsMode_->button(2), 5, 0);
+  grid->addWidget(oneTestList_, 5, 1, 1, 2);
+  grid->addWidget(testsMode_->button(1), 6, 0);
+  grid->addWidget(selectedTestsList_, 6, 1, 1, 2);
+  grid->setColumnStretch(1, 1);
+  layout->addLayout(grid);
+  // Tab goes down the window, as the rows stand.
+  QWidget* order[] = {testsMode_->button(0), description, testsMode_->button(2), oneTestList_, testsMode_->button(1),
+                      selectedTestsList_};
+  for (int i = 0; i + 1 < 6; ++i) setTabOrder(order[i], order[i + 1]);
+  connect(browse, &QPushButton::clicked, this, &KorvaneDlg::OnBrowse);
+  // Only a choice the user makes refills the test list; Refresh does not.
+  connect(problemList_, &QComboBox::activated, this, &KorvaneDlg::FillTestList);
+  connect(description, &QPushButton::clicked, this, &KorvaneDlg::OnShowDescription);
+}
+
+void KorvaneDlg::BuildCommands(QVBoxLayout* layout) {
+  auto* test = Button("Test", "TestButton", this);
+  layout->addWidget(test);
+  auto* row = new QHBoxLayout;
+  for (auto [caption, name] : {std::pair{"Copy files", "CopyFilesButton"}, {"Run solution", "RunSolutionButton"},
+                               {"Run checker", "RunCheckerButton"}})
+    row->addWidget(Button(caption, name, this));
+  auto* report = Button("Show report", "ShowReportButton", this);
+  row->addWidget(report);
+  layout->addLayout(row);
+  auto* bottom = new QHBoxLayout;
+  auto* manager = Button("Problems manager", "ProblemsManagerButton", this);
+  auto* exit = Button("Exit", "ExitButton", this);
+  exit->setDefault(true);
+  bottom->addWidget(manager);
+  bottom->addStretch(1);
+  bottom->addWidget(exit);
+  layout->addLayout(bottom);
+  connect(test, &QPushButton::clicked, this, &KorvaneDlg::OnTest);
+  connect(report, &QPushButton::clicked, this, &KorvaneDlg::OnShowReport);
+  connect(manager, &QPushButton::clicked, this, &KorvaneDlg::OnProblemsManager);
+  connect(exit, &QPushButton::clicked, this, [this] { done(0); });
+  // Enter in an editable list goes to the default button, as in any other field.
+  for (QComboBox* box : {solutionList_, selectedTestsList_})
+    connect(box->lineEdit(), &QLineEdit::returnPressed, exit, &QPushButton::click);
+}
+
+void KorvaneDlg::StartSteps() {
+  testsMode_->button(0)->setChecked(true);
+  base_.Load();
+  base_.BoundList = problems_.get();
+  base_.Refresh();
+  languageList_->addItem("Exe - executable file");
+  languageList_->setCurrentIndex(0);
+  FillTestList();
+}
+
+void KorvaneDlg::ReadControls() {
+  SolutionText = solutionList_->currentText();
+  ProblemIndex = problemList_->currentIndex();
+  TestsMode = testsMode_->checkedId();
+  OneTestIndex = oneTestList_->currentIndex();
+  SelectedTestsText = selectedTestsList_->currentText();
+}
+
+void KorvaneDlg::FillTestList() {
+  ReadControls();
+  if (ProblemIndex == -1) return;
+  auto line = problems_->Chosen();
+  if (!line) return;
+  const Text id = IdOfLine(*line);
+  if (!IsDecimalDigits(id)) return;
+  const ProblemBaseEntry* entry = base_.Find(DecimalValue(id));
+  if (!entry) return;
+  oneTestList_->clear();
+  for (int k = 1; k <= std::min<int32_t>(entry->TestCount, kMaxTests); ++k) oneTestList_->addItem(QString::number(k));
+  oneTestList_->setCurrentIndex(oneTestList_->count() > 0 ? 0 : -1);
+}
+
+void KorvaneDlg::UpdateSolutionHistory() {
+  ReadControls();
+  const QString top = solutionList_->count() > 0 ? solutionList_->itemText(0) : QString();
+  if (SolutionText == top) return;
+  int match = -1;
+  for (int i = 0; i < solutionList_->count() && match < 0; ++i)
+    if (solutionList_->itemText(i).compare(SolutionText, Qt::CaseInsensitive) == 0) match = i;
+  if (match >= 0)
+    solutionList_->removeItem(match);
+  else
+    DropNinthLine(solutionList_);
+  solutionList_->insertItem(0, SolutionText);
+  solutionList_->setCurrentIndex(0);
+}
+
+void KorvaneDlg::OnBrowse() {
+  auto path = ui_.Browse();
+  if (!path) return;
+  solutionList_->insertItem(0, PathToQString(*path));
+  solutionList_->setCurrentIndex(0);
+  DropNinthLine(solutionList_);
+}
+
+std::optional<std::filesystem::path> KorvaneDlg::ProblemFolderOf() const {
+  auto line = problems_->Chosen();
+  if (!line) return std::nullopt;
+  return ProblemFolder(paths_, IdOfLine(*line));
+}
+
+bool KorvaneDlg::LoadChosenProblem() {
+  if (ProblemIndex == -1) return false;
+  auto folder = ProblemFolderOf();
+  if (!folder) return false;
+  // A failed load has shown its message; the command goes on with what was read.
+  currentProblem_.Load(*folder, ui_);
+  return true;
+}
+
+void KorvaneDlg::OnTest() {
+  UpdateSolutionHistory();
+  if (!LoadChosenProblem()) return;
+  run_.SetRunProblem(currentProblem_);
+  run_.SolutionExe = QStringToPath(SolutionText);
+  SelectTestsForRun();
+  run_.Run();
+  run_.GenerateReport();
+}
+
+void KorvaneDlg::SelectTestsForRun() {
+  run_.Reset();
+  run_.ClearSelection();
+  switch (TestsMode) {
+    case 0:
+      run_.SelectAll();
+      break;
+    case 1: {
+      run_.SelectList(FromQString(SelectedTestsText));
+      const QString top = selectedTestsList_->count() > 0 ? selectedTestsList_->itemText(0) : QString();
+      if (SelectedTestsText != top) {
+        selectedTestsList_->insertItem(0, SelectedTestsText);
+        DropNinthLine(selectedTestsList_);
+        selectedTestsList_->setEditText(SelectedTestsText);
+      }
+      break;
+    }
+    case 2:
+      run_.SelectTest(OneTestIndex + 1);
+      break;
+    default:
+      break;
+  }
+}
+
+void KorvaneDlg::OnShowReport() { run_.GenerateReport(); }
+
+void KorvaneDlg::OnShowDescription() {
+  UpdateSolutionHistory();
+  if (!LoadChosenProblem()) return;
+  if (currentProblem_.Description.empty()) return;
+  StartShellCommand(JoinName(currentProblem_.Folder, currentProblem_.Description));
+}
+
+void KorvaneDlg::OnProblemsManager() {
+  TaskManager manager(base_, ui_);
+  manager.exec();
+}
+
+void KorvaneDlg::OnAbout() {
+  AboutDlg about(this);
+  about.exec();
+}
+
+}  // namespace korvane

@@ -1,0 +1,69 @@
+#pragma once
+// The main window: a solution, a problem and the tests to run, and the commands.
+
+#include <QDialog>
+#include <memory>
+
+#include "base/gui/ComboList.h"
+#include "base/SetupPaths.h"
+#include "base/Ui.h"
+#include "problem/Problem.h"
+#include "problem/ProblemBase.h"
+#include "testing/TestByTest.h"
+
+class QButtonGroup;
+class QComboBox;
+class QPushButton;
+class QVBoxLayout;
+
+namespace korvane {
+
+class KorvaneDlg : public QDialog {
+  Q_OBJECT
+ public:
+  KorvaneDlg(const SetupPaths& paths, Problem& currentProblem, ProblemBase& base, TestByTest& run, Ui& ui);
+  ~KorvaneDlg() override;
+
+  // The fields the controls are read into.
+  QString SolutionText;
+  int ProblemIndex = -1;
+  int TestsMode = -1;
+  int OneTestIndex = -1;
+  QString SelectedTestsText;
+
+  void ReadControls();
+  void FillTestList();
+  void UpdateSolutionHistory();
+  void OnBrowse();
+  void OnTest();
+  void SelectTestsForRun();
+  void OnShowReport();
+  void OnShowDescription();
+  void OnProblemsManager();
+  void OnAbout();
+
+ private:
+  void BuildControls();
+  void BuildTitle(QVBoxLayout* layout);
+  void BuildChoices(QVBoxLayout* layout);
+  void BuildCommands(QVBoxLayout* layout);
+  void StartSteps();
+  // The chosen problem's Id and folder, or nothing when no usable line is chosen.
+  std::optional<std::filesystem::path> ProblemFolderOf() const;
+  bool LoadChosenProblem();
+
+  const SetupPaths& paths_;
+  Problem& currentProblem_;
+  ProblemBase& base_;
+  TestByTest& run_;
+  Ui& ui_;
+  QComboBox* solutionList_;
+  QComboBox* languageList_;
+  QComboBox* problemList_;
+  QComboBox* oneTestList_;
+  QComboBox* selectedTestsList_;
+  QButtonGroup* testsMode_;
+  std::unique_ptr<ComboList> problems_;
+};
+
+}  // namespace korvane

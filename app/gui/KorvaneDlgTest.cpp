@@ -1,0 +1,177 @@
+// The main window on the offscreen platform, with the real base and engine behind it.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+#include "app/gui/KorvaneDlg.h"
+#include "manager/ProblemCommands.h"
+#include "base/Results.h"
+#include "tests/Installation.h"
+
+namespace korvane {
+
+class KorvaneDlgTest : public QObject {
+  Q_OBJECT
+
+  struct Desk {
+    test::Installation inst;
+    Problem current;
+    ProblemBase base{inst.paths, inst.ui};
+    std::unique_ptr<TestByTest> run;
+    std::unique_ptr<KorvaneDlg> dlg;
+    explicit Desk(int problems = 1) {
+      std::filesystem::remove_all(inst.problemDir);
+      {
+        // Made beforehand, as the problems manager would have: the window loads the base itself.
+        ProblemBase setup(inst.paths, inst.ui);
+        for (int i = 0; i < problems; ++i) AddProblemFromFile(setup, SAMPLE_PROBLEM, inst.ui);
+      }
+      inst.ui.messages.clear();
+      run = std::make_unique<TestByTest>(inst.paths, inst.ui);
+      dlg = std::make_unique<KorvaneDlg>(inst.paths, current, base, *run, inst.ui);
+    }
+    template <typename W>
+    W* Get(const char* name) {
+      W* w = dlg->findChild<W*>(name);
+      if (!w) qFatal("no control %s", name);
+      return w;
+    }
+    QComboBox* Combo(const char* name) { return Get<QComboBox>(name); }
+    QStringList Lines(const char* name) {
+      QStringList lines;
+      for (int i = 0; i < Combo(name)->count(); ++i) lines << Combo(name)->itemText(i);
+      return lines;
+    }
+    void Type(const QString& path) { Combo("SolutionList")->setEditText(path); }
+  };
+
+  static QStringList Paths(int from, int to) {
+    QStringList paths;
+    for (int i = from; i <= to; ++i) paths << QString("/s/p%1").arg(i);
+    return paths;
+  }
+
+ private slots:
+  void StartStepsFillTheLists() {
+    Desk desk(2);
+    QCOMPARE(desk.dlg->windowTitle(), QString("Korvane"));
+    QCOMPARE(desk.Lines("ProblemList"), (QStringList{"0001. Clock", "0002. Clock"}));
+    QCOMPARE(desk.Combo("ProblemList")->currentIndex(), 1);
+    QCOMPARE(desk.Lines("LanguageList"), QStringList{"Exe - executable file"});
+    QCOMPARE(desk.Combo("OneTestList")->count(), 10);
+    QVERIFY(desk.Get<QRadioButton>("AllRadio")->isChecked());
+    QVERIFY(desk.Get<QPushButton>("ExitButton")->isDefault());
+  }
+
+  void SolutionHistory() {
+    Desk desk;
+    QComboBox* list = desk.Combo("SolutionList");
+    list->addItems(Paths(1, 9));
+    desk.Type("/s/p1");
+    desk.dlg->UpdateSolutionHistory();
+    QCOMPARE(desk.Lines("SolutionList"), Paths(1, 9));
+
+    desk.Type("/s/new");
+    desk.dlg->UpdateSolutionHistory();
+    QCOMPARE(desk.Lines("SolutionList"), QStringList{"/s/new"} + Paths(1, 8));
+
+    desk.Type("/S/P4");  // the fifth line, in other letter case
+    desk.dlg->UpdateSolutionHistory();
+    QCOMPARE(desk.Lines("SolutionList"),
+             (QStringList{"/S/P4", "/s/new", "/s/p1", "/s/p2", "/s/p3", "/s/p5", "/s/p6", "/s/p7", "/s/p8"}));
+    QCOMPARE(list->currentIndex(), 0);
+  }
+
+  void BrowseInsertsAtTheTop() {
+    Desk desk;
+    QComboBox* list = desk.Combo("SolutionList");
+    list->addItems(Paths(1, 8));
+    desk.inst.ui.browseAnswers = {std::filesystem::path("/s/chosen"), std::filesystem::path("/s/again"), std::nullopt};
+    desk.Get<QPushButton>("BrowseButton")->click();
+    QCOMPARE(desk.Lines("SolutionList"), QStringList{"/s/chosen"} + Paths(1, 7));
+    desk.Get<QPushButton>("BrowseButton")->click();
+    QCOMPARE(desk.Lines("SolutionList"), (QStringList{"/s/again", "/s/chosen"} + Paths(1, 6)));
+    QCOMPARE(list->currentText(), QString("/s/again"));
+    desk.Get<QPushButton>("BrowseButton")->click();  // cancelled: nothing changes
+    QCOMPARE(list->count(), 8);
+  }
+
+  void BrowseWithNineLinesDropsTheEighth() {
+    Desk desk;
+    desk.Combo("SolutionList")->addItems(Paths(1, 9));
+    desk.inst.ui.browseAnswers = {std::filesystem::path("/s/chosen")};
+    desk.Get<QPushButton>("BrowseButton")->click();
+    QCOMPARE(desk.Lines("SolutionList"), QStringList{"/s/chosen"} + Paths(1, 7) + QStringList{"/s/p9"});
+  }
+
+  void SelectedListHistory() {
+    Desk desk;
+    desk.Get<QRadioButton>("SelectedRadio")->setChecked(true);
+    desk.Combo("SelectedTestsList")->setEditText("1,3-5");
+    desk.dlg->ReadControls();
+    QCOMPARE(desk.dlg->TestsMode, 1);
+    desk.run->SetRunProblem(desk.current);
+    desk.dlg->SelectTestsForRun();
+    QCOMPARE(desk.Lines("SelectedTestsList"), QStringList{"1,3-5"});
+    desk.dlg->SelectTestsForRun();
+    QCOMPARE(desk.Lines("SelectedTestsList"), QStringList{"1,3-5"});
+    QCOMPARE(desk.Combo("SelectedTestsList")->currentText(), QString("1,3-5"));
+  }
+
+  void OneTestOnAProblemWithoutTests() {
+    Desk desk;
+    desk.base.Find(1)->TestCount = 0;
+    desk.Combo("ProblemList")->activated(0);
+    QCOMPARE(desk.Combo("OneTestList")->count(), 0);
+    desk.Get<QRadioButton>("OneTestRadio")->setChecked(true);
+    desk.Get<QPushButton>("TestButton")->click();
+    for (int k = 0; k <= kMaxTests; ++k) QCOMPARE(desk.run->Results[k].Selected, k == 0 ? 1 : 0);
+    QCOMPARE(desk.run->Results[1].Verdict, Text("Not tested"));
+  }
+
+  void EnterInThePathFieldClosesTheWindow() {
+    Desk desk;
+    desk.dlg->show();
+    QLineEdit* edit = desk.Combo("SolutionList")->lineEdit();
+    edit->setFocus();
+    QTest::keyClicks(edit, "/some/path");
+    QTest::keyClick(edit, Qt::Key_Return);
+    QVERIFY(!desk.dlg->isVisible());
+  }
+
+  void AnAddedProblemIsListedWhileTheTestListStays() {
+    Desk desk;
+    desk.base.Find(1)->TestCount = 3;
+    desk.Combo("ProblemList")->activated(0);
+    QCOMPARE(desk.Combo("OneTestList")->count(), 3);
+    QCOMPARE(AddProblemFromFile(desk.base, SAMPLE_PROBLEM, desk.inst.ui), kResultOk);
+    QCOMPARE(desk.Lines("ProblemList"), (QStringList{"0001. Clock", "0002. Clock"}));
+    QCOMPARE(desk.Combo("ProblemList")->currentIndex(), 1);
+    QCOMPARE(desk.Combo("OneTestList")->count(), 3);
+  }
+
+  void TestRunsTheEngineAndOpensTheReport() {
+    Desk desk;
+    test::TempDir rec;
+    const std::filesystem::path opener = rec / "opener";
+    test::WriteScript(opener, "#!/bin/sh\nprintf '%s' \"$1\" > \"$0.part\" && mv \"$0.part\" \"$0.log\"\n");
+    qputenv("KORVANE_OPENER", QByteArray(opener.c_str()));
+    desk.Type(CLOCK_PATH);
+    desk.Get<QPushButton>("TestButton")->click();
+    qunsetenv("KORVANE_OPENER");
+    for (int k = 1; k <= 10; ++k) QCOMPARE(desk.run->Results[k].Verdict, Text("Ok"));
+    const std::filesystem::path report = desk.inst.paths.ReportDir / "report.html";
+    QVERIFY(std::filesystem::exists(report));
+    QTRY_VERIFY_WITH_TIMEOUT(std::filesystem::exists(rec / "opener.log"), 10000);
+    QCOMPARE(test::ReadFile(rec / "opener.log"), report.native());
+    QCOMPARE(desk.Lines("SolutionList"), QStringList{CLOCK_PATH});
+    QVERIFY(desk.inst.ui.messages.empty());
+  }
+};
+
+}  // namespace korvane
+
+QTEST_MAIN(korvane::KorvaneDlgTest)
+#include "KorvaneDlgTest.moc"

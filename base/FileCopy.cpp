@@ -1,0 +1,18 @@
+#include "base/FileCopy.h"
+
+namespace korvane {
+
+bool CopyReplacing(const std::filesystem::path& from, const std::filesystem::path& to, bool executable) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  // Removing the target first must never remove the source itself.
+  if (fs::equivalent(from, to, ec)) return true;
+  if (!fs::is_directory(fs::symlink_status(to, ec))) fs::remove(to, ec);
+  if (!fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec) || ec) return false;
+  fs::perms wanted = fs::perms::owner_read | fs::perms::owner_write;
+  if (executable) wanted |= fs::perms::owner_exec;
+  fs::permissions(to, wanted, fs::perm_options::add, ec);
+  return true;
+}
+
+}  // namespace korvane

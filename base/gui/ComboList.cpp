@@ -1,0 +1,22 @@
+#include "base/gui/ComboList.h"
+
+#include "base/gui/QtText.h"
+
+namespace korvane {
+
+void ComboList::Clear() {
+  box_->clear();
+  lines_.Clear();
+}
+
+void ComboList::AddLine(const Text& line) { box_->insertItem(lines_.Insert(line), ToQString(line)); }
+
+void ComboList::Select(int index) { box_->setCurrentIndex(index); }
+
+std::optional<Text> ComboList::Chosen() const {
+  int index = box_->currentIndex();
+  if (index < 0 || index >= lines_.Count()) return std::nullopt;
+  return lines_.Lines()[size_t(index)];
+}
+
+}  // namespace korvane

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QDialog>
+
+#include "base/Ui.h"
+#include "manager/ImportContext.h"
+
+class QLineEdit;
+
+namespace korvane {
+
+// "Import problem - step 2": the tests' patterns, the checker, the points line.
+class ImportDialog2 : public QDialog {
+  Q_OBJECT
+ public:
+  explicit ImportDialog2(Ui& ui);
+  void SetValues(const ImportPage2& values);
+  void TakeValues(ImportPage2& values);
+
+ private:
+  void TakeFields();
+  void PutFields();
+  void OnTestCountEdited();
+  void OnPointsEdited();
+
+  ImportPage2 state_;
+  QLineEdit *testCount_, *inputFiles_, *answerFiles_, *checkerSrc_, *checkerExe_, *solution_, *points_, *bonus_,
+      *maxPoints_;
+};
+
+}  // namespace korvane

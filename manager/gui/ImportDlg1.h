@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QDialog>
+
+#include "base/Ui.h"
+#include "manager/ImportContext.h"
+
+class QLineEdit;
+
+namespace korvane {
+
+// "Import problem - step 1": the problem's names, statement, limits and file names.
+class ImportDlg1 : public QDialog {
+  Q_OBJECT
+ public:
+  explicit ImportDlg1(Ui& ui);
+  void SetValues(const ImportPage1& values);
+  void TakeValues(ImportPage1& values) const;
+
+ private:
+  QLineEdit *name_, *globalId_, *description_, *comment_, *comment2_, *timeLimit_, *memoryLimit_, *inputFile_,
+      *outputFile_;
+};
+
+}  // namespace korvane

@@ -1,0 +1,87 @@
+#include "manager/gui/TaskManager.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "manager/ImportContext.h"
+#include "manager/ImportWizard.h"
+#include "manager/ProblemCommands.h"
+#include "manager/gui/WizardDialogs.h"
+
+namespace korvane {
+
+namespace {
+
+QPushButton* Button(const char* caption, const char* name, QWidget* parent) {
+  auto* button = new QPushButton(caption, parent);
+  button->setObjectName(name);
+  return button;
+}
+
+}  // namespace
+
+TaskManager::TaskManager(ProblemBase& base, Ui& ui)
+    : QDialog(nullptr), base_(base), ui_(ui) {
+  setWindowTitle("Problems manager");
+  setObjectName("TaskManager");
+  auto* layout = new QVBoxLayout(this);
+  auto* add = Button("Add problem", "AddButton", this);
+  auto* import = Button("Import problem", "ImportButton", this);
+  list_ = new QComboBox(this);
+  list_->setObjectName("ProblemList");
+  lines_ = std::make_unique<ComboList>(list_);
+  auto* edit = Button("Edit problem", "EditButton", this);
+  auto* remove = Button("Remove problem", "RemoveButton", this);
+  auto* close = Button("Close", "CloseButton", this);
+  close->setDefault(true);
+  layout->addWidget(add);
+  layout->addWidget(import);
+  layout->addWidget(new QLabel("Select problem", this));
+  layout->addWidget(list_);
+  layout->addWidget(edit);
+  layout->addWidget(remove);
+  layout->addSpacing(fontMetrics().height());
+  layout->addWidget(close);
+  connect(add, &QPushButton::clicked, this, &TaskManager::AddFromFile);
+  connect(import, &QPushButton::clicked, this, &TaskManager::OnImport);
+  connect(edit, &QPushButton::clicked, this, &TaskManager::OnEdit);
+  connect(remove, &QPushButton::clicked, this, &TaskManager::OnRemove);
+  connect(close, &QPushButton::clicked, this, &QDialog::accept);
+  setMinimumWidth(fontMetrics().averageCharWidth() * 44);
+  Refill();
+}
+
+TaskManager::~TaskManager() = default;
+
+void TaskManager::Refill() { base_.FillList(*lines_); }
+
+void TaskManager::AddFromFile() {
+  // The description's relative names are taken against its own folder.
+  if (auto file = ui_.Browse("Problem Files (*.xml);;All Files (*.*)")) AddProblemFromFile(base_, *file, ui_);
+  Refill();
+}
+
+void TaskManager::OnImport() {
+  // Told before the pages are filled in, not after: an unread base takes no new problem.
+  if (!base_.MayChange()) return;
+  ImportContext context;
+  WizardDialogs pages(ui_);
+  RunWizard(context, base_, pages, ui_);
+  Refill();
+}
+
+void TaskManager::OnEdit() { ui_.Message("Sorry, editing of problems not supported in this version"); }
+
+void TaskManager::OnRemove() {
+  SelectedIndex = list_->currentIndex();
+  auto line = lines_->Chosen();
+  if (SelectedIndex < 0 || !line) return;
+  if (!ui_.AskOkCancel("Are you sure, that you want remove problem " + *line)) return;
+  RemoveProblem(base_, IdOfLine(*line));
+  Refill();
+  base_.Refresh();
+}
+
+}  // namespace korvane

@@ -1,0 +1,37 @@
+#pragma once
+// "Problems manager": adds a problem from a Problem.xml, imports one through the
+// wizard, removes one.
+
+#include <QDialog>
+#include <memory>
+
+#include "base/gui/ComboList.h"
+#include "base/SetupPaths.h"
+#include "base/Ui.h"
+#include "problem/ProblemBase.h"
+
+namespace korvane {
+
+class TaskManager : public QDialog {
+  Q_OBJECT
+ public:
+  TaskManager(ProblemBase& base, Ui& ui);
+  ~TaskManager() override;
+
+  int SelectedIndex = -1;
+
+  void AddFromFile();
+  void OnImport();
+  void OnEdit();
+  void OnRemove();
+
+ private:
+  void Refill();
+
+  ProblemBase& base_;
+  Ui& ui_;
+  QComboBox* list_;
+  std::unique_ptr<ComboList> lines_;
+};
+
+}  // namespace korvane

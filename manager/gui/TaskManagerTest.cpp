@@ -1,0 +1,204 @@
+// The problems manager and the wizard's pages on the offscreen platform.
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+#include <deque>
+#include <functional>
+
+#include "manager/ImportWizard.h"
+#include "manager/ProblemCommands.h"
+#include "manager/gui/TaskManager.h"
+#include "manager/gui/WizardDialogs.h"
+#include "base/Results.h"
+#include "tests/Installation.h"
+
+namespace korvane {
+
+namespace {
+
+// Answers modal dialogs as they come up: each step names the caption it waits for.
+class DialogDriver : public QObject {
+ public:
+  struct Step {
+    QString caption;
+    std::function<void(QWidget*)> act;
+  };
+  explicit DialogDriver(std::vector<Step> steps) : steps_(steps.begin(), steps.end()) {
+    connect(&timer_, &QTimer::timeout, this, [this] { Poll(); });
+    timer_.start(5);
+  }
+  bool Done() const { return steps_.empty(); }
+
+ private:
+  void Poll() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || steps_.empty() || modal->windowTitle() != steps_.front().caption) return;
+    Step step = steps_.front();
+    steps_.pop_front();
+    step.act(modal);
+  }
+  std::deque<Step> steps_;
+  QTimer timer_;
+};
+
+QLineEdit* Field(QWidget* page, const char* name) {
+  auto* field = page->findChild<QLineEdit*>(name);
+  if (!field) qFatal("no field %s", name);
+  return field;
+}
+
+void Click(QWidget* page, const char* caption) {
+  for (auto* button : page->findChildren<QPushButton*>())
+    if (button->text() == caption) return button->click();
+  qFatal("no button %s", caption);
+}
+
+void Type(QWidget* page, const char* name, const QString& text) {
+  QLineEdit* field = Field(page, name);
+  field->selectAll();
+  QTest::keyClicks(field, text);
+}
+
+}  // namespace
+
+class TaskManagerTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void RemoveAsksTheExactQuestion() {
+    test::Installation inst;
+    ProblemBase base(inst.paths, inst.ui);
+    std::filesystem::remove_all(inst.problemDir);
+    QCOMPARE(AddProblemFromFile(base, SAMPLE_PROBLEM, inst.ui), kResultOk);
+    QCOMPARE(AddProblemFromFile(base, SAMPLE_PROBLEM, inst.ui), kResultOk);
+    TaskManager manager(base, inst.ui);
+    auto* list = manager.findChild<QComboBox*>("ProblemList");
+    QCOMPARE(list->currentIndex(), 1);
+
+    inst.ui.answers = {false};
+    manager.OnRemove();
+    QCOMPARE(inst.ui.questions.back(), Text("Are you sure, that you want remove problem 0002. Clock"));
+    QCOMPARE(list->count(), 2);
+    QVERIFY(std::filesystem::exists(inst.paths.ProblemsDir / "0002/Problem.xml"));
+
+    manager.OnRemove();
+    QCOMPARE(list->count(), 1);
+    QCOMPARE(list->itemText(0), QString("0001. Clock"));
+    QVERIFY(!std::filesystem::exists(inst.paths.ProblemsDir / "0002/Problem.xml"));
+    QVERIFY(base.Find(2) == nullptr);
+  }
+
+  void RemoveWithAnEmptyBaseDoesNothing() {
+    test::Installation inst;
+    ProblemBase base(inst.paths, inst.ui);
+    TaskManager manager(base, inst.ui);
+    manager.OnRemove();
+    QVERIFY(inst.ui.questions.empty());
+    QCOMPARE(manager.SelectedIndex, -1);
+  }
+
+  void EditAndAdd() {
+    test::Installation inst;
+    ProblemBase base(inst.paths, inst.ui);
+    TaskManager manager(base, inst.ui);
+    manager.findChild<QPushButton*>("EditButton")->click();
+    QCOMPARE(inst.ui.messages.back(), Text("Sorry, editing of problems not supported in this version"));
+    inst.ui.browseAnswers = {std::filesystem::path(SAMPLE_PROBLEM)};
+    manager.findChild<QPushButton*>("AddButton")->click();
+    QCOMPARE(inst.ui.browseFilters.back(), std::string("Problem Files (*.xml);;All Files (*.*)"));
+    QCOMPARE(inst.ui.messages.back(), Text(kProblemAdded));
+    QCOMPARE(manager.findChild<QComboBox*>("ProblemList")->currentText(), QString("0001. Clock"));
+  }
+
+  void AWholeWizardPassAddsAProblem() {
+    test::Installation inst;
+    ProblemBase base(inst.paths, inst.ui);
+    const std::filesystem::path src = inst.root / "src";
+    std::filesystem::create_directories(src);
+    test::WriteFile(src / "task.html", "statement");
+    test::WriteScript(src / "check", "#!/bin/sh\n");
+    for (int k = 1; k <= 2; ++k) {
+      test::WriteFile(src / ("0" + std::to_string(k) + ".in"), "in");
+      test::WriteFile(src / ("0" + std::to_string(k) + ".ans"), "ans");
+    }
+    inst.ui.browseAnswers = {src / "task.html"};
+    const QString dir = QString::fromStdString(src.native()) + "/";
+    QString maxPoints;
+    bool padded = false;
+    DialogDriver driver({
+        {"Import problem - step 1",
+         [](QWidget* page) {
+           Type(page, "Name", "Wizard made");
+           Click(page, "Browse");  // the statement
+           Type(page, "Input file", "input.txt");
+           Type(page, "Output file", "output.txt");
+           Click(page, "Next step");
+         }},
+        {"Import problem - step 2",
+         [&](QWidget* page) {
+           Type(page, "Test count", "2");
+           padded = Field(page, "Points")->text() == "0 0";
+           Type(page, "Input files", dir + "##.in");
+           Type(page, "Answer files", dir + "##.ans");
+           Type(page, "Checker exe", dir + "check");
+           Type(page, "Points", "3 4");
+           Type(page, "Bonus points", "2");
+           maxPoints = Field(page, "Max points:")->text();
+           Click(page, "Next step");
+         }},
+        {"Test info",
+         [](QWidget* page) {
+           QCOMPARE(page->findChild<QLabel*>("TestLabel")->text(), QString("Test N 1"));
+           Type(page, "Comments", "first test");
+           Click(page, "Next >");
+         }},
+        {"Test info", [](QWidget* page) { Click(page, "Next >"); }},
+    });
+    TaskManager manager(base, inst.ui);
+    manager.OnImport();
+    QVERIFY(driver.Done());
+    QVERIFY(padded);
+    QCOMPARE(maxPoints, QString("9"));
+    QCOMPARE(inst.ui.questions.back(), Text(kFinishQuestion));
+    const auto folder = inst.paths.ProblemsDir / "0001";
+    for (const char* name : {"Problem.xml", "Description.html", "Checker.exe", "Input01.txt", "Input02.txt",
+                             "Answer01.txt", "Answer02.txt"})
+      QVERIFY2(std::filesystem::exists(folder / name), name);
+    Problem stored;
+    QCOMPARE(stored.Load(folder.native() + "/", inst.ui), kResultOk);
+    QCOMPARE(stored.Name, Text("Wizard made"));
+    QCOMPARE(stored.Tests[1].Comment, Text("first test"));
+    QCOMPARE(stored.Tests[2].Points, 4);
+    QCOMPARE(stored.BonusPoints, 2);
+    QVERIFY(test::ReadFile(inst.paths.ProblemBaseFile).find("Name=\"Wizard made\" TestCount=\"2\"") !=
+            std::string::npos);
+    QCOMPARE(manager.findChild<QComboBox*>("ProblemList")->currentText(), QString("0001. Wizard made"));
+  }
+
+  void APagesOwnWritingRunsNoHandler() {
+    test::Installation inst;
+    ProblemBase base(inst.paths, inst.ui);
+    ImportContext context;
+    context.Page2.TestCount = "3";
+    QString points = "unset";
+    DialogDriver driver({{"Import problem - step 1", [](QWidget* page) { Click(page, "Next step"); }},
+                         {"Import problem - step 2", [&](QWidget* page) {
+                            points = Field(page, "Points")->text();
+                            Click(page, "Cancel");
+                          }}});
+    WizardDialogs pages(inst.ui);
+    RunWizard(context, base, pages, inst.ui);
+    QVERIFY(driver.Done());
+    QCOMPARE(points, QString(""));
+    QVERIFY(base.Entries == nullptr);
+  }
+};
+
+}  // namespace korvane
+
+QTEST_MAIN(korvane::TaskManagerTest)
+#include "TaskManagerTest.moc"
