@@ -74,9 +74,9 @@ int main() {
     return best;
   };
   const double best = bestRun();
-  korvane::MeasureSolutionMemory(true);
+  run.Runner.MeasureMemory = true;
   const double measured = bestRun();
-  korvane::MeasureSolutionMemory(false);
+  run.Runner.MeasureMemory = false;
   int ok = 0;
   for (int k = 1; k <= korvane::kMaxTests; ++k) ok += run.Results[k].Outcome == korvane::kAccepted;
 

@@ -28,9 +28,6 @@ namespace korvane {
 
 namespace {
 
-bool gForcePolling = false;
-bool gMeasureMemory = false;
-
 int64_t NowNs() {
   timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -71,17 +68,6 @@ void EndLeftovers(std::set<pid_t> before) {
         while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
         }
   }
-}
-
-// korvane-run beside this program, when it is there.
-const std::string& HelperPath() {
-  static const std::string path = [] {
-    std::error_code ec;
-    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    std::string helper = (self.parent_path() / kHelperName).native();
-    return !ec && access(helper.c_str(), X_OK) == 0 ? helper : std::string();
-  }();
-  return path;
 }
 
 bool ReadReport(int fd, RunHelperReport* report) {
@@ -159,7 +145,8 @@ class Child {
   }
 
   // Returns 0 or the errno of the failed start.
-  int Spawn(const CommandLine& command, const std::filesystem::path& workingDirectory, bool measured = false) {
+  int Spawn(const CommandLine& command, const std::filesystem::path& workingDirectory, const RunnerOptions& options,
+            bool measured = false) {
     std::error_code ec;
     std::filesystem::path program = command.Program.empty()
                                         ? command.Program
@@ -179,16 +166,18 @@ class Child {
     SpawnSettings settings(workingDirectory, reportEnds[1]);
     before_ = ChildrenOfSelf();
     prctl(PR_SET_CHILD_SUBREAPER, 1);
+    // The clock starts before the spawn, so that the wall time is never less than the
+    // child's own life.
+    start_ = NowNs();
     int err = program.empty() ? ENOENT
                               : posix_spawn(&pid_, program.c_str(), &settings.actions, &settings.attr,
                                             args.data(), environ);
     if (reportEnds[1] >= 0) close(reportEnds[1]);
-    start_ = NowNs();
     if (err != 0) {
       prctl(PR_SET_CHILD_SUBREAPER, 0);
       return err;
     }
-    if (!gForcePolling) pidfd_ = int(syscall(SYS_pidfd_open, pid_, 0));
+    if (!options.ForcePolling) pidfd_ = int(syscall(SYS_pidfd_open, pid_, 0));
     return 0;
   }
 
@@ -293,13 +282,20 @@ std::string FindProgram(const std::string& name) {
 
 }  // namespace
 
-void ForcePollingWait(bool on) { gForcePolling = on; }
-void MeasureSolutionMemory(bool on) { gMeasureMemory = on; }
+const std::string& HelperPath() {
+  static const std::string path = [] {
+    std::error_code ec;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    std::string helper = (self.parent_path() / kHelperName).native();
+    return !ec && access(helper.c_str(), X_OK) == 0 ? helper : std::string();
+  }();
+  return path;
+}
 
 int RunAndWait(const CommandLine& command, const std::filesystem::path& workingDirectory, Ui& ui,
-               RunStats* stats) {
+               RunStats* stats, const RunnerOptions& options) {
   Child child;
-  if (int err = child.Spawn(command, workingDirectory)) {
+  if (int err = child.Spawn(command, workingDirectory, options)) {
     ui.Message(std::to_string(err));
     return RunCannotStart;
   }
@@ -308,10 +304,11 @@ int RunAndWait(const CommandLine& command, const std::filesystem::path& workingD
 }
 
 int RunWithTimeLimit(const CommandLine& command, const std::filesystem::path& workingDirectory,
-                     int limitMs, int /*memoryLimit*/, ProgressBar& timeBar, RunStats* stats) {
+                     int limitMs, int /*memoryLimit*/, ProgressBar& timeBar, RunStats* stats,
+                     const RunnerOptions& options) {
   timeBar.SetRange(0, limitMs);
   Child child;
-  if (child.Spawn(command, workingDirectory, gMeasureMemory) != 0) return RunCannotStart;
+  if (child.Spawn(command, workingDirectory, options, options.MeasureMemory) != 0) return RunCannotStart;
   int64_t elapsed = 0;
   bool running = true;
   timeBar.SetPosition(0);

@@ -33,26 +33,32 @@ struct RunStats {
   long PeakMemoryKiB = 0;
 };
 
+// How programs are run; passed in by whoever starts them.
+struct RunnerOptions {
+  // Wait by polling instead of through a pidfd, as on kernels that refuse pidfd_open.
+  bool ForcePolling = false;
+  // Run each time-limited program under korvane-run, a small program of ours that alone
+  // can tell its true peak memory. It costs one more process per run, so only the
+  // command line, which shows the figure, asks for it.
+  bool MeasureMemory = false;
+};
+
+// korvane-run beside this program, or empty when it is not there.
+const std::string& HelperPath();
+
 // Runs the program in workingDirectory (the current one when empty) and waits without
 // limit. A failed start shows the errno through ui and gives RunCannotStart.
 int RunAndWait(const CommandLine& command, const std::filesystem::path& workingDirectory, Ui& ui,
-               RunStats* stats = nullptr);
+               RunStats* stats = nullptr, const RunnerOptions& options = {});
 
 // Runs the program for at most limitMs of wall time (a negative limit is in effect none),
 // moving timeBar once a second. memoryLimit is accepted and not applied.
 int RunWithTimeLimit(const CommandLine& command, const std::filesystem::path& workingDirectory,
-                     int limitMs, int memoryLimit, ProgressBar& timeBar, RunStats* stats = nullptr);
+                     int limitMs, int memoryLimit, ProgressBar& timeBar, RunStats* stats = nullptr,
+                     const RunnerOptions& options = {});
 
 // Opens a document with the desktop's opener (KORVANE_OPENER, else xdg-open), detached.
 // Failures stay silent.
 void StartShellCommand(const std::filesystem::path& document);
-
-// Waits by polling instead of through a pidfd, as on kernels that refuse pidfd_open.
-void ForcePollingWait(bool on);
-
-// Runs each time-limited program under korvane-run, a small program of ours that alone can
-// tell its true peak memory. It costs one more process per run, so only the command line,
-// which shows the figure, asks for it.
-void MeasureSolutionMemory(bool on);
 
 }  // namespace korvane

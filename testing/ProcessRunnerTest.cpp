@@ -39,14 +39,7 @@ struct Mode {
 
 class RunnerTest : public ::testing::TestWithParam<Mode> {
  protected:
-  void SetUp() override {
-    ForcePollingWait(GetParam().polling);
-    MeasureSolutionMemory(GetParam().measured);
-  }
-  void TearDown() override {
-    ForcePollingWait(false);
-    MeasureSolutionMemory(false);
-  }
+  RunnerOptions opts{GetParam().polling, GetParam().measured};
   TempDir tmp;
   FakeUi ui;
   RecordingBar bar;
@@ -54,7 +47,7 @@ class RunnerTest : public ::testing::TestWithParam<Mode> {
 
 TEST_P(RunnerTest, ChildEndingEarlyIsNoticedAtOnce) {
   int code = 0;
-  double seconds = SecondsOf([&] { code = RunWithTimeLimit(Kid({"sleep", "300"}), tmp.path(), 2000, 0, bar); });
+  double seconds = SecondsOf([&] { code = RunWithTimeLimit(Kid({"sleep", "300"}), tmp.path(), 2000, 0, bar, nullptr, opts); });
   EXPECT_EQ(code, 0);
   EXPECT_LT(seconds, 1.0);
   EXPECT_EQ(bar.ranges, (std::vector<std::pair<int, int>>{{0, 2000}}));
@@ -63,28 +56,28 @@ TEST_P(RunnerTest, ChildEndingEarlyIsNoticedAtOnce) {
 
 TEST_P(RunnerTest, LoopingChildIsKilledAtTheLimitWithTheBarInSteps) {
   RunStats stats;
-  EXPECT_EQ(RunWithTimeLimit(Kid({"loop"}), tmp.path(), 2500, 0, bar, &stats), RunTimedOut);
+  EXPECT_EQ(RunWithTimeLimit(Kid({"loop"}), tmp.path(), 2500, 0, bar, &stats, opts), RunTimedOut);
   EXPECT_EQ(bar.positions, (std::vector<int>{0, 1000, 2000, 2500}));
   EXPECT_GE(stats.WallSeconds, 2.5);
   EXPECT_LT(stats.WallSeconds, 3.5);
 }
 
 TEST_P(RunnerTest, ShortAndZeroAndNegativeLimits) {
-  EXPECT_EQ(RunWithTimeLimit(Kid({"loop"}), tmp.path(), 200, 0, bar), RunTimedOut);
+  EXPECT_EQ(RunWithTimeLimit(Kid({"loop"}), tmp.path(), 200, 0, bar, nullptr, opts), RunTimedOut);
   EXPECT_EQ(bar.positions, (std::vector<int>{0, 200}));
   bar.positions.clear();
-  EXPECT_EQ(RunWithTimeLimit(Kid({"loop"}), tmp.path(), 0, 0, bar), RunTimedOut);
+  EXPECT_EQ(RunWithTimeLimit(Kid({"loop"}), tmp.path(), 0, 0, bar, nullptr, opts), RunTimedOut);
   EXPECT_EQ(bar.positions, (std::vector<int>{0, 0}));
   bar.positions.clear();
-  EXPECT_EQ(RunWithTimeLimit(Kid({"exit", "4"}), tmp.path(), -1000, 0, bar), 4);
+  EXPECT_EQ(RunWithTimeLimit(Kid({"exit", "4"}), tmp.path(), -1000, 0, bar, nullptr, opts), 4);
   EXPECT_EQ(bar.positions, (std::vector<int>{0, 0}));
 }
 
 TEST_P(RunnerTest, NothingTheChildStartedOutlivesIt) {
-  EXPECT_EQ(RunWithTimeLimit(Kid({"fork-loop", (tmp / "g1").native()}), tmp.path(), 300, 0, bar),
+  EXPECT_EQ(RunWithTimeLimit(Kid({"fork-loop", (tmp / "g1").native()}), tmp.path(), 300, 0, bar, nullptr, opts),
             RunTimedOut);
-  EXPECT_EQ(RunAndWait(Kid({"setsid", (tmp / "g2").native()}), tmp.path(), ui), 0);
-  EXPECT_EQ(RunWithTimeLimit(Kid({"background", (tmp / "g3").native()}), tmp.path(), 5000, 0, bar), 0);
+  EXPECT_EQ(RunAndWait(Kid({"setsid", (tmp / "g2").native()}), tmp.path(), ui, nullptr, opts), 0);
+  EXPECT_EQ(RunWithTimeLimit(Kid({"background", (tmp / "g3").native()}), tmp.path(), 5000, 0, bar, nullptr, opts), 0);
   for (const char* name : {"g1", "g2", "g3"}) {
     int pid = PidIn(tmp / name);
     ASSERT_GT(pid, 0) << name;
@@ -93,19 +86,19 @@ TEST_P(RunnerTest, NothingTheChildStartedOutlivesIt) {
 }
 
 TEST_P(RunnerTest, ExitCodesAndSignals) {
-  EXPECT_EQ(RunAndWait(Kid({"exit", "3"}), {}, ui), 3);
-  EXPECT_EQ(RunWithTimeLimit(Kid({"exit", "3"}), tmp.path(), 5000, 0, bar), 3);
+  EXPECT_EQ(RunAndWait(Kid({"exit", "3"}), {}, ui, nullptr, opts), 3);
+  EXPECT_EQ(RunWithTimeLimit(Kid({"exit", "3"}), tmp.path(), 5000, 0, bar, nullptr, opts), 3);
   RunStats stats;
-  EXPECT_EQ(RunAndWait(Kid({"crash"}), {}, ui, &stats), 128 + SIGSEGV);
+  EXPECT_EQ(RunAndWait(Kid({"crash"}), {}, ui, &stats, opts), 128 + SIGSEGV);
   EXPECT_TRUE(stats.Signaled);
   EXPECT_TRUE(ui.messages.empty());
 }
 
 TEST_P(RunnerTest, AProgramThatIsNotThereCannotStart) {
-  EXPECT_EQ(RunWithTimeLimit({tmp / "none", {}}, tmp.path(), 1000, 0, bar), RunCannotStart);
+  EXPECT_EQ(RunWithTimeLimit({tmp / "none", {}}, tmp.path(), 1000, 0, bar, nullptr, opts), RunCannotStart);
   test::WriteFile(tmp / "plain", "not a program");
   std::filesystem::permissions(tmp / "plain", std::filesystem::perms::owner_all);
-  EXPECT_EQ(RunWithTimeLimit({tmp / "plain", {}}, tmp.path(), 1000, 0, bar), RunCannotStart);
+  EXPECT_EQ(RunWithTimeLimit({tmp / "plain", {}}, tmp.path(), 1000, 0, bar, nullptr, opts), RunCannotStart);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, RunnerTest,
@@ -151,11 +144,10 @@ TEST(Runner, StatsOfAFinishedChild) {
 TEST(Runner, MeasuredPeakMemoryIsTheChildsOwn) {
   TempDir tmp;
   test::RecordingBar bar;
-  MeasureSolutionMemory(true);
+  const RunnerOptions measured{false, true};
   RunStats small, large;
-  EXPECT_EQ(RunWithTimeLimit(Kid({"exit", "0"}), tmp.path(), 5000, 0, bar, &small), 0);
-  EXPECT_EQ(RunWithTimeLimit(Kid({"alloc", "64"}), tmp.path(), 5000, 0, bar, &large), 0);
-  MeasureSolutionMemory(false);
+  EXPECT_EQ(RunWithTimeLimit(Kid({"exit", "0"}), tmp.path(), 5000, 0, bar, &small, measured), 0);
+  EXPECT_EQ(RunWithTimeLimit(Kid({"alloc", "64"}), tmp.path(), 5000, 0, bar, &large, measured), 0);
   EXPECT_TRUE(small.MemoryMeasured);
   EXPECT_LT(small.PeakMemoryKiB, 8 * 1024);
   EXPECT_GE(large.PeakMemoryKiB, 64 * 1024);

@@ -1,10 +1,10 @@
-// report.html: one row per tested test and the totals.
+#include "testing/Report.h"
+
 #include <cstdio>
 #include <cstring>
 
 #include "base/Boundary.h"
-#include "base/Results.h"
-#include "testing/TestByTest.h"
+#include "base/SetupPaths.h"
 
 namespace korvane {
 
@@ -65,23 +65,24 @@ std::string TextCell(const Text& text) { return text.empty() ? "<td>-</td>" : "<
 
 }  // namespace
 
-std::string TestByTest::ReportText() const {
-  const Problem& p = *RunProblem;
+std::string ReportPage(const RunRecord& record) {
+  const Problem& p = *record.RunProblem;
+  const auto& results = record.Results;
   std::string page =
       "<html><head>\n"
       "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\"/>\n"
       "</head>\n<body>\n<h2 align=\"center\">Test report</h2>\n";
-  page += "<p><a href=\"" + Href(Join(ReportDir, "report.html")) + "\">Update report</a></p>\n";
+  page += "<p><a href=\"" + Href(Join(record.ReportDir, "report.html")) + "\">Update report</a></p>\n";
   page += "<p>Problem: <b>" + Html(p.Name) + "</b>\n";
   if (!p.Description.empty())
     page += "<a href=\"" + Href(JoinName(p.Folder, p.Description)) + "\">Read the task description</a></p>\n";
   else
     page += "</p>\n";
-  page += "<p>Solution: " + PathText(SolutionExe) + "</p>\n";
+  page += "<p>Solution: " + PathText(record.SolutionExe) + "</p>\n";
   page += "<table border=2>\n<tr><td>Test num</td><td>Input</td><td>Output</td><td>Answer</td><td>Result</td>"
           "<td>Points</td><td>Checker comment</td><td>Test comments</td></tr>\n";
   for (int i = 1; i <= p.LastTest(); ++i) {
-    const TestResult& r = Results[i];
+    const TestResult& r = results[i];
     if (!r.Selected) continue;
     page += "<tr><td " + std::string(RowColour(r.Outcome)) + ">Test " + std::to_string(i) + "</td>";
     page += LinkCell(r.InputCopy, "Input") + LinkCell(r.OutputCopy, "Output") + LinkCell(r.AnswerCopy, "Answer");
@@ -90,7 +91,7 @@ std::string TestByTest::ReportText() const {
     page += noPoints ? "<td>-</td>" : "<td>" + std::to_string(r.Points) + "</td>";
     page += TextCell(r.Comment) + TextCell(p.Tests[i].Comment) + "</tr>\n";
   }
-  const RunTotals totals = Totals();
+  const RunTotals totals = Totals(record);
   page += "</table>\n<p><b>Result table</b></p>\n<table border=2>\n";
   page += "<tr><td>Total tests</td><td>" + std::to_string(totals.TotalTests) + "</td></tr>\n";
   page += "<tr><td>Tests runs</td><td>" + std::to_string(totals.Runs) + "</td></tr>\n";
@@ -102,15 +103,16 @@ std::string TestByTest::ReportText() const {
   return page;
 }
 
-RunTotals TestByTest::Totals() const {
+RunTotals Totals(const RunRecord& record) {
   RunTotals totals;
-  if (!RunProblem) return totals;
-  const Problem& p = *RunProblem;
+  if (!record.RunProblem) return totals;
+  const Problem& p = *record.RunProblem;
+  const auto& results = record.Results;
   totals.TotalTests = p.TestCount;
   totals.Bonus = p.BonusPoints;
   for (int i = 1; i <= p.LastTest(); ++i) {
-    if (Results[i].Selected) ++totals.Runs;
-    if (Results[i].Outcome != kAccepted) continue;
+    if (results[i].Selected) ++totals.Runs;
+    if (results[i].Outcome != kAccepted) continue;
     ++totals.Ok;
     totals.Points += p.Tests[i].Points;
   }
@@ -120,20 +122,14 @@ RunTotals TestByTest::Totals() const {
   return totals;
 }
 
-int TestByTest::GenerateReport(bool open) {
-  Progress.SetStep("Generate report");
-  if (!RunProblem) return kResultFailed;
-  const std::filesystem::path file = Join(ReportDir, "report.html");
-  const std::string page = ReportText();
+bool WriteReportPage(const RunRecord& record, Ui& ui) {
+  const std::filesystem::path file = Join(record.ReportDir, "report.html");
+  const std::string page = ReportPage(record);
   std::FILE* out = std::fopen(file.c_str(), "wb");
   bool written = out && std::fwrite(page.data(), 1, page.size(), out) == page.size();
   if (out) written = std::fclose(out) == 0 && written;
-  if (!written) {
-    ui_.Message("Error: cannot create report file " + PathToText(file));
-    return kResultFailed;
-  }
-  if (open) StartShellCommand(file);
-  return kResultOk;
+  if (!written) ui.Message("Error: cannot create report file " + PathToText(file));
+  return written;
 }
 
 }  // namespace korvane

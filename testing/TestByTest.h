@@ -1,59 +1,30 @@
 #pragma once
-// One testing run: the problem and solution under test, the tests chosen, and one
-// result per test; Run carries it out and GenerateReport writes report.html.
+// One testing run: Run carries the chosen tests out one after another and GenerateReport
+// writes report.html. Where each step lives:
+//   selection of tests       TestSelection.h
+//   per-test steps           TestByTest.cpp (copy input, run solution, save output, copy answer)
+//   the checker              CheckerRunner.h, its result file CheckerResult.h
+//   the report and totals    Report.h
+//   setting a run up         StartRun.h
 
-#include <array>
-#include <cstdint>
-#include <filesystem>
 #include <functional>
-#include <memory>
-#include <optional>
 
 #include "base/SetupPaths.h"
 #include "base/Ui.h"
-#include "problem/Problem.h"
-#include "testing/ProcessRunner.h"
-#include "testing/TestOutcome.h"
+#include "testing/CheckerRunner.h"
+#include "testing/RunRecord.h"
 #include "testing/TestingProgress.h"
 
 namespace korvane {
 
-struct TestResult {
-  int32_t Selected = 0;
-  std::filesystem::path InputCopy;  // copies in ReportDir; empty when none was made
-  std::filesystem::path OutputCopy;
-  std::filesystem::path AnswerCopy;
-  TestOutcome Outcome = kNotTested;
-  Text Verdict;
-  Text Comment;
-  int32_t Points = 0;
-  RunStats SolutionStats;  // what the runner saw of the solution on this test
-};
-
-// The totals of a run as the report's result table shows them.
-struct RunTotals {
-  int32_t TotalTests = 0;
-  int Runs = 0;
-  int Ok = 0;
-  bool BonusEarned = false;  // every test of the problem accepted in this run
-  int32_t Bonus = 0;
-  int64_t Points = 0;  // the bonus included when earned
-};
-
-class TestByTest {
+class TestByTest : public RunRecord {
  public:
   // Empties the report directory (the construction resets the run).
   TestByTest(const SetupPaths& paths, Ui& ui);
 
-  std::filesystem::path SolutionExe;
-  std::filesystem::path ReportDir;
-  std::filesystem::path TestingDir;
-  std::array<TestResult, kMaxTests + 1> Results;
-  // The problem of the run: its own copy, so that a later load elsewhere never
-  // changes what this run's report says. Null until the first run is set up.
-  std::unique_ptr<const Problem> RunProblem;
-  int32_t CurrentTest = 0;
   TestingProgress Progress;
+  // How programs are run: the command line measures memory, tests may force polling.
+  RunnerOptions Runner;
   // Called after each tested test with its number (the command line prints a line).
   std::function<void(int)> AfterTest;
 
@@ -73,7 +44,7 @@ class TestByTest {
   std::string ReportText() const;
   RunTotals Totals() const;
 
-  // The steps of Run, in their order.
+  // The steps of one test, in their order.
   void CopyInput(int k);
   int RunSolution();
   int SaveOutput();
@@ -86,20 +57,10 @@ class TestByTest {
   void RunOneTest(int k);
   bool FileNamesStayInside(int k) const;
   void SetVerdict(TestOutcome outcome, const Text& verdict, const Text& comment);
-  bool RunCheckerAsTestlib(const CommandLine& command);
 
   const SetupPaths& paths_;
   Ui& ui_;
-  // The checker found to speak testlib's "-appes" during this run, by path and change time.
-  struct CheckerFile {
-    std::filesystem::path Path;
-    std::filesystem::file_time_type Changed;
-    bool operator==(const CheckerFile&) const = default;
-  };
-  std::optional<CheckerFile> testlibChecker_;
+  CheckerRunner checker_;
 };
-
-// The run whose checker's result file is being read.
-extern TestByTest* ResultRun;
 
 }  // namespace korvane

@@ -15,7 +15,7 @@
 #include "problem/ProblemBase.h"
 #include "base/Results.h"
 #include "base/SortedLines.h"
-#include "testing/TestByTest.h"
+#include "testing/StartRun.h"
 
 namespace korvane {
 
@@ -182,21 +182,15 @@ int RunTests(const Args& args, std::ostream& out, std::ostream& err) {
       err << "No problem " << request->problem << " in the base\n";
       return kExitBadRequest;
     }
-    MeasureSolutionMemory(true);
     TestByTest run(objects.Paths, ui);
+    run.Runner.MeasureMemory = true;
+    if (HelperPath().empty()) err << "korvane-run is not beside korvane: memory is not measured\n";
     const bool loaded = objects.CurrentProblem.Load(*folder, ui) == kResultOk;
     std::error_code ec;
-    run.SetRunProblem(objects.CurrentProblem);
-    run.SolutionExe = std::filesystem::absolute(request->solution, ec);
-    run.Reset();
-    run.ClearSelection();
-    if (request->tests == "all")
-      run.SelectAll();
-    else
-      run.SelectList(Utf8ToCp1251(request->tests));
+    RunRequest run_request{std::filesystem::absolute(request->solution, ec), {}, request->open};
+    if (request->tests != "all") run_request.Tests = {TestChoice::List, Utf8ToCp1251(request->tests)};
     run.AfterTest = [&](int k) { out << TestLine(run, k) << std::endl; };
-    run.Run();
-    run.GenerateReport(request->open);
+    StartRun(run, objects.CurrentProblem, run_request);
     PrintTotals(run, out);
     if (!loaded) return kExitBadRequest;
     return AllAccepted(run) ? kExitOk : kExitFailed;

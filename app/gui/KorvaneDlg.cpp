@@ -230,35 +230,23 @@ bool KorvaneDlg::LoadChosenProblem() {
 void KorvaneDlg::OnTest() {
   UpdateSolutionHistory();
   if (!LoadChosenProblem()) return;
-  run_.SetRunProblem(currentProblem_);
-  run_.SolutionExe = QStringToPath(SolutionText);
-  SelectTestsForRun();
-  run_.Run();
-  run_.GenerateReport();
+  StartRun(run_, currentProblem_, {QStringToPath(SolutionText), ChosenTests()});
 }
 
-void KorvaneDlg::SelectTestsForRun() {
-  run_.Reset();
-  run_.ClearSelection();
+TestChoice KorvaneDlg::ChosenTests() {
   switch (TestsMode) {
-    case 0:
-      run_.SelectAll();
-      break;
     case 1: {
-      run_.SelectList(FromQString(SelectedTestsText));
       const QString top = selectedTestsList_->count() > 0 ? selectedTestsList_->itemText(0) : QString();
       if (SelectedTestsText != top) {
         selectedTestsList_->insertItem(0, SelectedTestsText);
         DropNinthLine(selectedTestsList_);
         selectedTestsList_->setEditText(SelectedTestsText);
       }
-      break;
+      return {TestChoice::List, FromQString(SelectedTestsText)};
     }
-    case 2:
-      run_.SelectTest(OneTestIndex + 1);
-      break;
-    default:
-      break;
+    case 0: return {TestChoice::All};
+    case 2: return {TestChoice::One, {}, OneTestIndex + 1};
+    default: return {TestChoice::None};
   }
 }
 

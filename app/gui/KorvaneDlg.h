@@ -9,7 +9,7 @@
 #include "base/Ui.h"
 #include "problem/Problem.h"
 #include "problem/ProblemBase.h"
-#include "testing/TestByTest.h"
+#include "testing/StartRun.h"
 
 class QButtonGroup;
 class QComboBox;
@@ -36,7 +36,8 @@ class KorvaneDlg : public QDialog {
   void UpdateSolutionHistory();
   void OnBrowse();
   void OnTest();
-  void SelectTestsForRun();
+  // The tests the Tests group chooses; a typed list goes to the top of its history.
+  TestChoice ChosenTests();
   void OnShowReport();
   void OnShowDescription();
   void OnProblemsManager();

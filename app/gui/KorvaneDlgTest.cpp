@@ -112,10 +112,9 @@ class KorvaneDlgTest : public QObject {
     desk.Combo("SelectedTestsList")->setEditText("1,3-5");
     desk.dlg->ReadControls();
     QCOMPARE(desk.dlg->TestsMode, 1);
-    desk.run->SetRunProblem(desk.current);
-    desk.dlg->SelectTestsForRun();
+    QCOMPARE(desk.dlg->ChosenTests().ListText, Text("1,3-5"));
     QCOMPARE(desk.Lines("SelectedTestsList"), QStringList{"1,3-5"});
-    desk.dlg->SelectTestsForRun();
+    desk.dlg->ChosenTests();
     QCOMPARE(desk.Lines("SelectedTestsList"), QStringList{"1,3-5"});
     QCOMPARE(desk.Combo("SelectedTestsList")->currentText(), QString("1,3-5"));
   }

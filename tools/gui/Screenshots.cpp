@@ -10,6 +10,7 @@
 #include "app/gui/KorvaneDlg.h"
 #include "app/cli/TerminalUi.h"
 #include "manager/ProblemCommands.h"
+#include "testing/StartRun.h"
 #include "testing/gui/ProgressWindow.h"
 
 #include <iostream>
@@ -39,11 +40,6 @@ int main(int argc, char** argv) {
   window.grab().save(QString::fromStdString((out / "main-window.png").native()));
 
   current.Load(paths.ProblemsDir.native() + "0001/", ui);
-  run.SetRunProblem(current);
-  run.SolutionExe = CLOCK_PATH;
-  run.Reset();
-  run.ClearSelection();
-  run.SelectAll();
   run.AfterTest = [&](int k) {
     if (k != 6) return;
     run.Progress.SetCurrentTest(7);
@@ -52,7 +48,7 @@ int main(int argc, char** argv) {
     run.Progress.RunningTimeBar().SetPosition(400);
     progress.grab().save(QString::fromStdString((out / "progress-window.png").native()));
   };
-  run.Run();
+  korvane::StartRun(run, current, {CLOCK_PATH, {}, false});
   run.Progress.SetView(nullptr);
   std::filesystem::remove_all(root);
   return 0;

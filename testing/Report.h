@@ -1,0 +1,19 @@
+#pragma once
+// report.html: one row per tested test and the totals, from a run's record.
+
+#include <string>
+
+#include "base/Ui.h"
+#include "testing/RunRecord.h"
+
+namespace korvane {
+
+RunTotals Totals(const RunRecord& record);
+
+// The page, byte for byte; the record must have its problem.
+std::string ReportPage(const RunRecord& record);
+
+// Writes ReportDir + "report.html". false when it cannot be written (the user is told).
+bool WriteReportPage(const RunRecord& record, Ui& ui);
+
+}  // namespace korvane

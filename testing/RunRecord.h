@@ -1,0 +1,49 @@
+#pragma once
+// What a testing run records: the problem and solution under test and one result per
+// test. The report is written from a record alone, without the run that made it.
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+
+#include "problem/Problem.h"
+#include "testing/ProcessRunner.h"
+#include "testing/TestOutcome.h"
+
+namespace korvane {
+
+struct TestResult {
+  int32_t Selected = 0;
+  std::filesystem::path InputCopy;  // copies in ReportDir; empty when none was made
+  std::filesystem::path OutputCopy;
+  std::filesystem::path AnswerCopy;
+  TestOutcome Outcome = kNotTested;
+  Text Verdict;
+  Text Comment;
+  int32_t Points = 0;
+  RunStats SolutionStats;  // what the runner saw of the solution on this test
+};
+
+// The totals of a run as the report's result table shows them.
+struct RunTotals {
+  int32_t TotalTests = 0;
+  int Runs = 0;
+  int Ok = 0;
+  bool BonusEarned = false;  // every test of the problem accepted in this run
+  int32_t Bonus = 0;
+  int64_t Points = 0;  // the bonus included when earned
+};
+
+struct RunRecord {
+  std::filesystem::path SolutionExe;
+  std::filesystem::path ReportDir;
+  std::filesystem::path TestingDir;
+  std::array<TestResult, kMaxTests + 1> Results;
+  // The problem of the run: its own copy, so that a later load elsewhere never
+  // changes what this run's report says. Null until the first run is set up.
+  std::unique_ptr<const Problem> RunProblem;
+  int32_t CurrentTest = 0;
+};
+
+}  // namespace korvane

@@ -1,0 +1,27 @@
+#pragma once
+// The one way a run starts, for the desktop, the command line and the tools alike.
+
+#include <filesystem>
+
+#include "testing/TestByTest.h"
+
+namespace korvane {
+
+struct TestChoice {
+  enum Mode { None, All, List, One };
+  Mode Chosen = All;
+  Text ListText;    // for List, as SelectList reads it
+  int OneTest = 0;  // for One
+};
+
+struct RunRequest {
+  std::filesystem::path Solution;
+  TestChoice Tests;
+  bool OpenReport = true;
+};
+
+// Sets run up for problem and the request, runs every chosen test and writes the report.
+// Returns what GenerateReport returned.
+int StartRun(TestByTest& run, const Problem& problem, const RunRequest& request);
+
+}  // namespace korvane
