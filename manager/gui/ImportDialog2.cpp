@@ -6,7 +6,6 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
-#include "base/gui/QtText.h"
 #include "manager/ImportWizard.h"
 #include "manager/gui/PageRows.h"
 
@@ -17,34 +16,36 @@ ImportDialog2::ImportDialog2(Ui& ui) {
   auto* layout = new QVBoxLayout(this);
   auto* grid = new QGridLayout;
   int row = 0;
-  testCount_ = AddRow(grid, row++, "Test count", RowKind::Digits, ui, this);
-  inputFiles_ = AddRow(grid, row++, "Input files", RowKind::Browse, ui, this);
-  answerFiles_ = AddRow(grid, row++, "Answer files", RowKind::Browse, ui, this);
-  checkerSrc_ = AddRow(grid, row++, "Checker src", RowKind::Browse, ui, this);
-  checkerExe_ = AddRow(grid, row++, "Checker exe", RowKind::Browse, ui, this);
-  checkerExe_->setToolTip("Any checker program: one that writes result.xml for \"-xml\", "
+  auto row_of = [&](const char* label, RowKind kind, Text ImportPage2::*member) {
+    return fields_.Bind(AddRow(grid, row++, label, kind, ui, this), member);
+  };
+  QLineEdit* testCount = row_of("Test count", RowKind::Digits, &ImportPage2::TestCount);
+  row_of("Input files", RowKind::Browse, &ImportPage2::InputFiles);
+  row_of("Answer files", RowKind::Browse, &ImportPage2::AnswerFiles);
+  row_of("Checker src", RowKind::Browse, &ImportPage2::CheckerSrc);
+  row_of("Checker exe", RowKind::Browse, &ImportPage2::CheckerExe)->setToolTip("Any checker program: one that writes result.xml for \"-xml\", "
                           "or one built on testlib.h, which works as it is");
-  solution_ = AddRow(grid, row++, "Solution", RowKind::Browse, ui, this);
-  points_ = AddRow(grid, row++, "Points", RowKind::Text, ui, this);
-  bonus_ = new QLineEdit(this);
-  bonus_->setObjectName("Bonus points");
-  bonus_->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), bonus_));
-  bonus_->setMaximumWidth(fontMetrics().averageCharWidth() * 8);
-  maxPoints_ = new QLineEdit(this);
-  maxPoints_->setObjectName("Max points:");
-  maxPoints_->setReadOnly(true);
+  row_of("Solution", RowKind::Browse, &ImportPage2::Solution);
+  QLineEdit* points = row_of("Points", RowKind::Text, &ImportPage2::Points);
+  QLineEdit* bonus = fields_.Bind(new QLineEdit(this), &ImportPage2::BonusPoints);
+  bonus->setObjectName("Bonus points");
+  bonus->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), bonus));
+  bonus->setMaximumWidth(fontMetrics().averageCharWidth() * 8);
+  QLineEdit* maxPoints = fields_.Bind(new QLineEdit(this), &ImportPage2::MaxPoints);
+  maxPoints->setObjectName("Max points:");
+  maxPoints->setReadOnly(true);
   auto* bonusRow = new QHBoxLayout;
-  bonusRow->addWidget(bonus_);
+  bonusRow->addWidget(bonus);
   bonusRow->addWidget(new QLabel("Max points:", this));
-  bonusRow->addWidget(maxPoints_, 1);
+  bonusRow->addWidget(maxPoints, 1);
   grid->addWidget(new QLabel("Bonus points", this), row, 0);
   grid->addLayout(bonusRow, row, 1);
   layout->addLayout(grid);
   AddPageButtons(layout, "Next step", "Cancel", false, this);
   // textEdited fires on the user's edits only, never on the page's own writing.
-  connect(testCount_, &QLineEdit::textEdited, this, &ImportDialog2::OnTestCountEdited);
-  connect(points_, &QLineEdit::textEdited, this, &ImportDialog2::OnPointsEdited);
-  connect(bonus_, &QLineEdit::textEdited, this, &ImportDialog2::OnPointsEdited);
+  connect(testCount, &QLineEdit::textEdited, this, &ImportDialog2::OnTestCountEdited);
+  connect(points, &QLineEdit::textEdited, this, &ImportDialog2::OnPointsEdited);
+  connect(bonus, &QLineEdit::textEdited, this, &ImportDialog2::OnPointsEdited);
   setMinimumWidth(fontMetrics().averageCharWidth() * 60);
 }
 
@@ -58,29 +59,9 @@ void ImportDialog2::TakeValues(ImportPage2& values) {
   values = state_;
 }
 
-void ImportDialog2::TakeFields() {
-  state_.TestCount = FromQString(testCount_->text());
-  state_.InputFiles = FromQString(inputFiles_->text());
-  state_.AnswerFiles = FromQString(answerFiles_->text());
-  state_.CheckerSrc = FromQString(checkerSrc_->text());
-  state_.CheckerExe = FromQString(checkerExe_->text());
-  state_.Solution = FromQString(solution_->text());
-  state_.Points = FromQString(points_->text());
-  state_.BonusPoints = FromQString(bonus_->text());
-  state_.MaxPoints = FromQString(maxPoints_->text());
-}
+void ImportDialog2::TakeFields() { fields_.Take(state_); }
 
-void ImportDialog2::PutFields() {
-  PutText(testCount_, ToQString(state_.TestCount));
-  PutText(inputFiles_, ToQString(state_.InputFiles));
-  PutText(answerFiles_, ToQString(state_.AnswerFiles));
-  PutText(checkerSrc_, ToQString(state_.CheckerSrc));
-  PutText(checkerExe_, ToQString(state_.CheckerExe));
-  PutText(solution_, ToQString(state_.Solution));
-  PutText(points_, ToQString(state_.Points));
-  PutText(bonus_, ToQString(state_.BonusPoints));
-  PutText(maxPoints_, ToQString(state_.MaxPoints));
-}
+void ImportDialog2::PutFields() { fields_.Put(state_); }
 
 void ImportDialog2::OnTestCountEdited() {
   TakeFields();

@@ -4,8 +4,7 @@
 
 #include "base/Ui.h"
 #include "manager/ImportContext.h"
-
-class QLineEdit;
+#include "manager/gui/FieldBindings.h"
 
 namespace korvane {
 
@@ -24,8 +23,7 @@ class ImportDialog2 : public QDialog {
   void OnPointsEdited();
 
   ImportPage2 state_;
-  QLineEdit *testCount_, *inputFiles_, *answerFiles_, *checkerSrc_, *checkerExe_, *solution_, *points_, *bonus_,
-      *maxPoints_;
+  FieldBindings<ImportPage2> fields_;
 };
 
 }  // namespace korvane

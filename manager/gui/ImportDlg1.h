@@ -4,8 +4,7 @@
 
 #include "base/Ui.h"
 #include "manager/ImportContext.h"
-
-class QLineEdit;
+#include "manager/gui/FieldBindings.h"
 
 namespace korvane {
 
@@ -18,8 +17,7 @@ class ImportDlg1 : public QDialog {
   void TakeValues(ImportPage1& values) const;
 
  private:
-  QLineEdit *name_, *globalId_, *description_, *comment_, *comment2_, *timeLimit_, *memoryLimit_, *inputFile_,
-      *outputFile_;
+  FieldBindings<ImportPage1> fields_;
 };
 
 }  // namespace korvane

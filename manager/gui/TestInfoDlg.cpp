@@ -17,11 +17,11 @@ TestInfoDlg::TestInfoDlg(Ui& ui) {
   label_->setAlignment(Qt::AlignHCenter);
   layout->addWidget(label_);
   auto* grid = new QGridLayout;
-  input_ = AddRow(grid, 0, "Input", RowKind::Browse, ui, this);
-  answer_ = AddRow(grid, 1, "Answer", RowKind::Browse, ui, this);
-  points_ = AddRow(grid, 2, "Points", RowKind::Digits, ui, this);
-  points_->setMaximumWidth(fontMetrics().averageCharWidth() * 8);
-  comment_ = AddRow(grid, 3, "Comments", RowKind::Text, ui, this);
+  fields_.Bind(AddRow(grid, 0, "Input", RowKind::Browse, ui, this), &TestPageValues::Input);
+  fields_.Bind(AddRow(grid, 1, "Answer", RowKind::Browse, ui, this), &TestPageValues::Answer);
+  fields_.Bind(AddRow(grid, 2, "Points", RowKind::Digits, ui, this), &TestPageValues::Points)
+      ->setMaximumWidth(fontMetrics().averageCharWidth() * 8);
+  fields_.Bind(AddRow(grid, 3, "Comments", RowKind::Text, ui, this), &TestPageValues::Comment);
   layout->addLayout(grid);
   AddPageButtons(layout, "Next >", "Finish", true, this);
   setMinimumWidth(fontMetrics().averageCharWidth() * 60);
@@ -29,18 +29,12 @@ TestInfoDlg::TestInfoDlg(Ui& ui) {
 
 void TestInfoDlg::SetValues(const TestPageValues& v) {
   label_->setText(ToQString(v.Label));
-  input_->setText(ToQString(v.Input));
-  answer_->setText(ToQString(v.Answer));
-  points_->setText(ToQString(v.Points));
-  comment_->setText(ToQString(v.Comment));
+  fields_.Put(v);
 }
 
 void TestInfoDlg::TakeValues(TestPageValues& v) const {
   v.Label = FromQString(label_->text());
-  v.Input = FromQString(input_->text());
-  v.Answer = FromQString(answer_->text());
-  v.Points = FromQString(points_->text());
-  v.Comment = FromQString(comment_->text());
+  fields_.Take(v);
 }
 
 }  // namespace korvane

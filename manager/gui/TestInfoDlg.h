@@ -4,9 +4,9 @@
 
 #include "base/Ui.h"
 #include "manager/ImportWizard.h"
+#include "manager/gui/FieldBindings.h"
 
 class QLabel;
-class QLineEdit;
 
 namespace korvane {
 
@@ -20,7 +20,7 @@ class TestInfoDlg : public QDialog {
 
  private:
   QLabel* label_;
-  QLineEdit *input_, *answer_, *points_, *comment_;
+  FieldBindings<TestPageValues> fields_;
 };
 
 }  // namespace korvane
