@@ -1,5 +1,6 @@
 // A run of 99 tests with a trivial solution (clock) and checker (the token checker),
-// against the floor: spawning and reaping those same two programs 99 times.
+// every figure measured and the sandbox on, against the floor: spawning and reaping
+// those same two programs 99 times from a plain loop.
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -74,9 +75,9 @@ int main() {
     return best;
   };
   const double best = bestRun();
-  run.Runner.MeasureMemory = true;
-  const double measured = bestRun();
-  run.Runner.MeasureMemory = false;
+  run.Config.Sandbox = false;
+  const double unsandboxed = bestRun();
+  run.Config.Sandbox = true;
   int ok = 0;
   for (int k = 1; k <= korvane::kMaxTests; ++k) ok += run.Results[k].Outcome == korvane::kAccepted;
 
@@ -94,9 +95,9 @@ int main() {
     floor = std::min(floor, Seconds(start));
   }
   std::printf("99 tests, %d accepted; best of %d rounds\n", ok, rounds);
-  std::printf("korvane run            : %7.3f ms per test (%.2fx)\n", best * 1000 / korvane::kMaxTests, best / floor);
-  std::printf("  with memory measured : %7.3f ms per test (%.2fx)\n", measured * 1000 / korvane::kMaxTests,
-              measured / floor);
+  std::printf("korvane run, sandboxed : %7.3f ms per test (%.2fx)\n", best * 1000 / korvane::kMaxTests, best / floor);
+  std::printf("  without the sandbox  : %7.3f ms per test (%.2fx)\n", unsandboxed * 1000 / korvane::kMaxTests,
+              unsandboxed / floor);
   std::printf("spawn floor            : %7.3f ms per test\n", floor * 1000 / korvane::kMaxTests);
   fs::remove_all(root);
 }

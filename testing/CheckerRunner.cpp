@@ -12,6 +12,7 @@ namespace {
 constexpr const char* kResultFile = "result.xml";
 constexpr const char* kXmlMode = "-xml";
 constexpr const char* kTestlibMode = "-appes";  // what testlib.h checkers take instead
+constexpr const char* kCheckerTimedOut = "Checker time limit exceeded";
 
 void SetFail(TestResult& r, const Text& comment) {
   r.Outcome = kFail;
@@ -19,48 +20,68 @@ void SetFail(TestResult& r, const Text& comment) {
   r.Comment = comment;
 }
 
+std::filesystem::path CheckerPath(const CheckerJob& job) { return JoinName(job.RunProblem.Folder, job.RunProblem.CheckerExe); }
+
+int ReadResult(const CheckerJob& job, TestResult& r, Ui& ui) {
+  return ReadCheckerResult(Join(job.TestingDir, kResultFile), r, job.RunProblem.Tests[job.Test].Points, ui);
+}
+
 }  // namespace
 
-void CheckerRunner::Check(const Problem& p, int k, const std::filesystem::path& testingDir, TestResult& r, Ui& ui,
-                          const RunnerOptions& options) {
-  CommandLine command{JoinName(p.Folder, p.CheckerExe),
-                      {Cp1251ToUtf8(p.InputFile), Cp1251ToUtf8(p.OutputFile), "_Answer.txt", kResultFile, kXmlMode}};
+int CheckerRunner::RunOnce(Supervisor& supervisor, const CheckerJob& job, const char* mode, TestResult& r, Ui& ui,
+                           RunStats* stats) {
+  const Problem& p = job.RunProblem;
+  ChildRequest request;
+  request.Command = {CheckerPath(job),
+                     {Cp1251ToUtf8(p.InputFile), Cp1251ToUtf8(p.OutputFile), "_Answer.txt", kResultFile, mode}};
+  request.WorkingDirectory = job.TestingDir;
+  request.Limits = job.Limits;
+  request.ReadFolders = {p.Folder, request.Command.Program.parent_path()};
+  request.WriteFolders = {job.TestingDir};
+  NullProgressBar noBar;
+  const int code = supervisor.Run(request, noBar, stats);
+  if (code == RunCannotStart) {
+    ui.Message(std::to_string(stats->StartErrno));
+    SetFail(r, "Cannot run checker");
+  } else if (code == RunTimedOut) {
+    SetFail(r, kCheckerTimedOut);
+  } else if (code == RunSupervisorEnded) {
+    SetFail(r, kSupervisorEnded);
+  }
+  return code;
+}
+
+void CheckerRunner::Check(Supervisor& supervisor, const CheckerJob& job, TestResult& r, Ui& ui) {
   std::error_code ec;
-  const CheckerFile checker{command.Program, std::filesystem::last_write_time(command.Program, ec)};
+  const CheckerFile checker{CheckerPath(job), std::filesystem::last_write_time(CheckerPath(job), ec)};
   if (testlibChecker_ == checker) {
-    command.Arguments.back() = kTestlibMode;
-    RunAsTestlib(command, p, k, testingDir, r, ui, options);
+    RunAsTestlib(supervisor, job, r, ui);
     return;
   }
-  const int code = RunAndWait(command, testingDir, ui, nullptr, options);
-  if (code == RunCannotStart) {
-    SetFail(r, "Cannot run checker");
-  } else if (code != 0) {
+  RunStats stats;
+  const int code = RunOnce(supervisor, job, kXmlMode, r, ui, &stats);
+  if (code == RunCannotStart || code == RunTimedOut || code == RunSupervisorEnded) return;
+  if (code != 0) {
     // A testlib.h checker refuses "-xml" without writing a file: ask it its own way once.
-    command.Arguments.back() = kTestlibMode;
-    if (std::filesystem::exists(Join(testingDir, kResultFile), ec) ||
-        !RunAsTestlib(command, p, k, testingDir, r, ui, options))
+    if (std::filesystem::exists(Join(job.TestingDir, kResultFile), ec)) {
       SetFail(r, "Error of checker work");
-    else
+    } else if (RunAsTestlib(supervisor, job, r, ui)) {
       testlibChecker_ = checker;
-  } else if (ReadCheckerResult(Join(testingDir, kResultFile), r, p.Tests[k].Points, ui) != kResultOk) {
+    } else if (r.Comment != kCheckerTimedOut && r.Comment != kSupervisorEnded) {
+      SetFail(r, "Error of checker work");
+    }
+  } else if (ReadResult(job, r, ui) != kResultOk) {
     SetFail(r, "Cannot parse result file");
   }
 }
 
 // Runs a checker in testlib's mode, where the exit status is itself a verdict and the
 // file decides. Returns whether the file was read.
-bool CheckerRunner::RunAsTestlib(const CommandLine& command, const Problem& p, int k,
-                                 const std::filesystem::path& testingDir, TestResult& r, Ui& ui,
-                                 const RunnerOptions& options) {
+bool CheckerRunner::RunAsTestlib(Supervisor& supervisor, const CheckerJob& job, TestResult& r, Ui& ui) {
   RunStats stats;
-  const int code = RunAndWait(command, testingDir, ui, &stats, options);
-  if (code == RunCannotStart) {
-    SetFail(r, "Cannot run checker");
-    return false;
-  }
-  if (!stats.Signaled && ReadCheckerResult(Join(testingDir, kResultFile), r, p.Tests[k].Points, ui) == kResultOk)
-    return true;
+  const int code = RunOnce(supervisor, job, kTestlibMode, r, ui, &stats);
+  if (code == RunCannotStart || code == RunTimedOut || code == RunSupervisorEnded) return false;
+  if (!stats.Signaled && ReadResult(job, r, ui) == kResultOk) return true;
   SetFail(r, code == 0 ? "Cannot parse result file" : "Error of checker work");
   return false;
 }

@@ -1,28 +1,37 @@
 #pragma once
-// Runs a problem's checker on one test and takes its verdict. A testlib.h checker refuses
-// "-xml"; it is asked once more with "-appes" and asked that way at once for the rest of
-// the run.
+// Runs a problem's checker on one test, through the run's supervisor in a sandbox of its
+// own (it reads its problem's folder) and under a wall-clock limit, and takes its
+// verdict. A testlib.h checker refuses "-xml"; it is asked once more with "-appes" and
+// asked that way at once for the rest of the run.
 
 #include <filesystem>
 #include <optional>
 
 #include "base/Ui.h"
+#include "testing/ProcessRunner.h"
 #include "testing/RunRecord.h"
 
 namespace korvane {
+
+struct CheckerJob {
+  const Problem& RunProblem;
+  int Test;
+  std::filesystem::path TestingDir;
+  ChildLimits Limits;
+};
 
 class CheckerRunner {
  public:
   // A new run: nothing is known of its checker yet.
   void Forget() { testlibChecker_.reset(); }
-  // Runs the checker of problem in testingDir on test k and sets result's verdict.
-  void Check(const Problem& problem, int k, const std::filesystem::path& testingDir, TestResult& result, Ui& ui,
-             const RunnerOptions& options);
+  // Runs the checker and sets result's verdict.
+  void Check(Supervisor& supervisor, const CheckerJob& job, TestResult& result, Ui& ui);
 
  private:
-  bool RunAsTestlib(const CommandLine& command, const Problem& problem, int k,
-                    const std::filesystem::path& testingDir, TestResult& result, Ui& ui,
-                    const RunnerOptions& options);
+  // Runs the checker once in the given mode; the exit code or a reserved result.
+  int RunOnce(Supervisor& supervisor, const CheckerJob& job, const char* mode, TestResult& result, Ui& ui,
+              RunStats* stats);
+  bool RunAsTestlib(Supervisor& supervisor, const CheckerJob& job, TestResult& result, Ui& ui);
 
   // The checker found to speak testlib's "-appes", by path and change time.
   struct CheckerFile {

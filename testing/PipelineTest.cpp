@@ -43,7 +43,7 @@ class Pipeline : public ::testing::Test {
     problem = inst.MakeProblem(inputs);
     problem.TimeLimit = "1";
     inst.Script("Checker.exe", kChecker);
-    run = std::make_unique<TestByTest>(inst.paths, inst.ui);
+    run = inst.NewRun();
     run->SetRunProblem(problem);
     run->SolutionExe = inst.Script("solution.sh", kSolution);
     run->Reset();

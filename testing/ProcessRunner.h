@@ -1,19 +1,23 @@
 #pragma once
-// Running child programs: the solution under a time limit, the checker without one,
-// and documents handed to the desktop's opener. No shell is involved anywhere.
+// Running child programs. Solutions and checkers run under korvane-run, the run
+// supervisor, in a sandbox and under limits; documents go to the desktop's opener. No
+// shell is involved anywhere.
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "base/Ui.h"
 #include "testing/ProgressBar.h"
 
 namespace korvane {
 
-// Reserved results of the waiting operations; every other value is the child's exit code.
+// Reserved results of Supervisor::Run; every other value is the child's exit code
+// (128 + the signal for a child ended by a signal).
 inline constexpr int RunCannotStart = -25;
 inline constexpr int RunTimedOut = -26;
+inline constexpr int RunSupervisorEnded = -27;
 
 // A program and its arguments, passed as an argument vector.
 struct CommandLine {
@@ -21,41 +25,93 @@ struct CommandLine {
   std::vector<std::string> Arguments;
 };
 
-// What the runner saw of a child, beyond its exit code.
+// What the supervisor saw of a child.
 struct RunStats {
   bool Started = false;
   bool Signaled = false;  // ended by a signal (its exit code is then 128 + the signal)
-  double WallSeconds = 0;
-  double CpuSeconds = 0;  // user + system
-  // Only known for a run under MeasureSolutionMemory: a child spawned straight from the
-  // tester starts in the tester's memory, and the kernel counts that as the child's peak.
+  int Signal = 0;
+  int StartErrno = 0;  // why it could not start
+  double WallSeconds = 0;  // from its start to its end, on the supervisor's clock
+  double CpuSeconds = 0;   // user + system
   bool MemoryMeasured = false;
-  long PeakMemoryKiB = 0;
+  long PeakMemoryKiB = 0;  // the peak resident memory wait4 gives
+  bool KilledAtTimeLimit = false;
+  bool KilledByMemoryBound = false;
+  bool KilledByOutputBound = false;  // it wrote past the file size bound
 };
 
-// How programs are run; passed in by whoever starts them.
-struct RunnerOptions {
-  // Wait by polling instead of through a pidfd, as on kernels that refuse pidfd_open.
-  bool ForcePolling = false;
-  // Run each time-limited program under korvane-run, a small program of ours that alone
-  // can tell its true peak memory. It costs one more process per run, so only the
-  // command line, which shows the figure, asks for it.
-  bool MeasureMemory = false;
+struct ChildLimits {
+  int64_t WallMs = -1;          // negative: none
+  int64_t MemoryBytes = 0;      // 0: none; the kernel's bound is set well above it
+  int64_t OutputFileBytes = 0;  // 0: none; each file the child writes
 };
 
-// korvane-run beside this program, or empty when it is not there.
-const std::string& HelperPath();
+struct ChildRequest {
+  CommandLine Command;
+  std::filesystem::path WorkingDirectory;
+  std::filesystem::path Input;   // standard input; empty: /dev/null
+  std::filesystem::path Output;  // standard output; empty: /dev/null
+  ChildLimits Limits;
+  // The folders the child may read and execute beyond the system's, and the ones it may
+  // also write; only these, when the sandbox is on.
+  std::vector<std::filesystem::path> ReadFolders;
+  std::vector<std::filesystem::path> WriteFolders;
+};
 
-// Runs the program in workingDirectory (the current one when empty) and waits without
-// limit. A failed start shows the errno through ui and gives RunCannotStart.
-int RunAndWait(const CommandLine& command, const std::filesystem::path& workingDirectory, Ui& ui,
-               RunStats* stats = nullptr, const RunnerOptions& options = {});
+struct SandboxSettings {
+  bool On = true;
+  std::vector<std::filesystem::path> ExtraRead;  // Sandbox_read
+  std::optional<std::pair<uint32_t, uint32_t>> User;  // uid and gid, for a tester run as root
+  int MaxLandlockAbi = -1;  // tests may pretend a kernel without (some of) Landlock
+};
 
-// Runs the program for at most limitMs of wall time (a negative limit is in effect none),
-// moving timeBar once a second. memoryLimit is accepted and not applied.
-int RunWithTimeLimit(const CommandLine& command, const std::filesystem::path& workingDirectory,
-                     int limitMs, int memoryLimit, ProgressBar& timeBar, RunStats* stats = nullptr,
-                     const RunnerOptions& options = {});
+// What the sandbox has on this system, as the supervisor found it.
+struct SandboxInfo {
+  int LandlockAbi = 0;
+  bool NetworkNamespace = false;
+  bool CgroupMemory = false;
+  bool Root = false;
+};
+
+// korvane-run beside this program, or in ../libexec/korvane/ from its own path; nothing
+// when it is in neither, and then lookedIn names both places.
+std::optional<std::filesystem::path> FindSupervisor(std::string* lookedIn = nullptr);
+
+bool RunsAsRoot();
+
+// The uid and gid of a user name, for Sandbox_user.
+std::optional<std::pair<uint32_t, uint32_t>> LookUpUser(const std::string& name);
+
+// One korvane-run, spoken to over a socket: started by Start, ended by Stop or when this
+// object goes (and, by the kernel, when this process dies), ending every program it ran.
+class Supervisor {
+ public:
+  explicit Supervisor(SandboxSettings sandbox = {});
+  ~Supervisor();
+  Supervisor(const Supervisor&) = delete;
+  Supervisor& operator=(const Supervisor&) = delete;
+
+  // Starts korvane-run unless it runs; false when it cannot be started.
+  bool Start();
+  bool Running() const { return pid_ > 0; }
+  void Stop();
+  const SandboxInfo& Info() const { return info_; }
+  const SandboxSettings& Sandbox() const { return sandbox_; }
+
+  // Runs one child to its end, moving timeBar once a second against its wall-clock
+  // limit. Returns its exit code, RunCannotStart, RunTimedOut when the limit ended it,
+  // or RunSupervisorEnded when the supervisor died meanwhile (it is then stopped).
+  int Run(const ChildRequest& request, ProgressBar& timeBar, RunStats* stats = nullptr);
+
+ private:
+  bool Send(const ChildRequest& request, uint32_t id);
+
+  SandboxSettings sandbox_;
+  SandboxInfo info_;
+  int pid_ = -1;
+  int socket_ = -1;
+  uint32_t nextId_ = 1;
+};
 
 // Opens a document with the desktop's opener (KORVANE_OPENER, else xdg-open), detached.
 // Failures stay silent.

@@ -1,6 +1,11 @@
 #include "testing/ProcessRunner.h"
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -10,14 +15,11 @@
 namespace korvane {
 namespace {
 
-using test::FakeUi;
 using test::ProcessAlive;
 using test::ReadFile;
 using test::RecordingBar;
 using test::TempDir;
 using test::TestKid;
-
-CommandLine Kid(std::vector<std::string> args) { return {TestKid(), std::move(args)}; }
 
 int PidIn(const std::filesystem::path& file) {
   int pid = 0;
@@ -31,23 +33,32 @@ double SecondsOf(auto&& run) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// How the runner waits and whether the solution runs under korvane-run.
-struct Mode {
-  bool polling;
-  bool measured;
-};
-
-class RunnerTest : public ::testing::TestWithParam<Mode> {
+// Every case runs with the sandbox on and off: the supervisor's mechanics are the same.
+class RunnerTest : public ::testing::TestWithParam<bool> {
  protected:
-  RunnerOptions opts{GetParam().polling, GetParam().measured};
+  RunnerTest() : supervisor(Sandboxed()) { EXPECT_TRUE(supervisor.Start()); }
+  SandboxSettings Sandboxed() const {
+    SandboxSettings s;
+    s.On = GetParam();
+    s.ExtraRead = {TestKid().parent_path()};
+    return s;
+  }
+  int Run(std::vector<std::string> args, int64_t limitMs, RunStats* stats = nullptr) {
+    ChildRequest request;
+    request.Command = {TestKid(), std::move(args)};
+    request.WorkingDirectory = tmp.path();
+    request.WriteFolders = {tmp.path()};
+    request.Limits.WallMs = limitMs;
+    return supervisor.Run(request, bar, stats);
+  }
   TempDir tmp;
-  FakeUi ui;
   RecordingBar bar;
+  Supervisor supervisor;
 };
 
 TEST_P(RunnerTest, ChildEndingEarlyIsNoticedAtOnce) {
   int code = 0;
-  double seconds = SecondsOf([&] { code = RunWithTimeLimit(Kid({"sleep", "300"}), tmp.path(), 2000, 0, bar, nullptr, opts); });
+  double seconds = SecondsOf([&] { code = Run({"sleep", "300"}, 2000); });
   EXPECT_EQ(code, 0);
   EXPECT_LT(seconds, 1.0);
   EXPECT_EQ(bar.ranges, (std::vector<std::pair<int, int>>{{0, 2000}}));
@@ -56,28 +67,28 @@ TEST_P(RunnerTest, ChildEndingEarlyIsNoticedAtOnce) {
 
 TEST_P(RunnerTest, LoopingChildIsKilledAtTheLimitWithTheBarInSteps) {
   RunStats stats;
-  EXPECT_EQ(RunWithTimeLimit(Kid({"loop"}), tmp.path(), 2500, 0, bar, &stats, opts), RunTimedOut);
+  EXPECT_EQ(Run({"loop"}, 2500, &stats), RunTimedOut);
   EXPECT_EQ(bar.positions, (std::vector<int>{0, 1000, 2000, 2500}));
+  EXPECT_TRUE(stats.KilledAtTimeLimit);
   EXPECT_GE(stats.WallSeconds, 2.5);
-  EXPECT_LT(stats.WallSeconds, 3.5);
+  EXPECT_LT(stats.WallSeconds, 2.6);
 }
 
 TEST_P(RunnerTest, ShortAndZeroAndNegativeLimits) {
-  EXPECT_EQ(RunWithTimeLimit(Kid({"loop"}), tmp.path(), 200, 0, bar, nullptr, opts), RunTimedOut);
+  EXPECT_EQ(Run({"loop"}, 200), RunTimedOut);
   EXPECT_EQ(bar.positions, (std::vector<int>{0, 200}));
   bar.positions.clear();
-  EXPECT_EQ(RunWithTimeLimit(Kid({"loop"}), tmp.path(), 0, 0, bar, nullptr, opts), RunTimedOut);
+  EXPECT_EQ(Run({"loop"}, 0), RunTimedOut);
   EXPECT_EQ(bar.positions, (std::vector<int>{0, 0}));
   bar.positions.clear();
-  EXPECT_EQ(RunWithTimeLimit(Kid({"exit", "4"}), tmp.path(), -1000, 0, bar, nullptr, opts), 4);
+  EXPECT_EQ(Run({"exit", "4"}, -1000), 4);
   EXPECT_EQ(bar.positions, (std::vector<int>{0, 0}));
 }
 
 TEST_P(RunnerTest, NothingTheChildStartedOutlivesIt) {
-  EXPECT_EQ(RunWithTimeLimit(Kid({"fork-loop", (tmp / "g1").native()}), tmp.path(), 300, 0, bar, nullptr, opts),
-            RunTimedOut);
-  EXPECT_EQ(RunAndWait(Kid({"setsid", (tmp / "g2").native()}), tmp.path(), ui, nullptr, opts), 0);
-  EXPECT_EQ(RunWithTimeLimit(Kid({"background", (tmp / "g3").native()}), tmp.path(), 5000, 0, bar, nullptr, opts), 0);
+  EXPECT_EQ(Run({"fork-loop", (tmp / "g1").native()}, 300), RunTimedOut);
+  EXPECT_EQ(Run({"setsid", (tmp / "g2").native()}, -1), 0);
+  EXPECT_EQ(Run({"background", (tmp / "g3").native()}, 5000), 0);
   for (const char* name : {"g1", "g2", "g3"}) {
     int pid = PidIn(tmp / name);
     ASSERT_GT(pid, 0) << name;
@@ -85,73 +96,211 @@ TEST_P(RunnerTest, NothingTheChildStartedOutlivesIt) {
   }
 }
 
-TEST_P(RunnerTest, ExitCodesAndSignals) {
-  EXPECT_EQ(RunAndWait(Kid({"exit", "3"}), {}, ui, nullptr, opts), 3);
-  EXPECT_EQ(RunWithTimeLimit(Kid({"exit", "3"}), tmp.path(), 5000, 0, bar, nullptr, opts), 3);
+TEST_P(RunnerTest, ExitCodesSignalsAndFigures) {
+  EXPECT_EQ(Run({"exit", "3"}, 5000), 3);
   RunStats stats;
-  EXPECT_EQ(RunAndWait(Kid({"crash"}), {}, ui, &stats, opts), 128 + SIGSEGV);
+  EXPECT_EQ(Run({"crash"}, -1, &stats), 128 + SIGSEGV);
   EXPECT_TRUE(stats.Signaled);
-  EXPECT_TRUE(ui.messages.empty());
-}
-
-TEST_P(RunnerTest, AProgramThatIsNotThereCannotStart) {
-  EXPECT_EQ(RunWithTimeLimit({tmp / "none", {}}, tmp.path(), 1000, 0, bar, nullptr, opts), RunCannotStart);
-  test::WriteFile(tmp / "plain", "not a program");
-  std::filesystem::permissions(tmp / "plain", std::filesystem::perms::owner_all);
-  EXPECT_EQ(RunWithTimeLimit({tmp / "plain", {}}, tmp.path(), 1000, 0, bar, nullptr, opts), RunCannotStart);
-}
-
-INSTANTIATE_TEST_SUITE_P(Modes, RunnerTest,
-                         ::testing::Values(Mode{false, false}, Mode{true, false}, Mode{false, true}),
-                         [](const auto& info) {
-                           return std::string(info.param.polling ? "Polling" : "Pidfd") +
-                                  (info.param.measured ? "Measured" : "");
-                         });
-
-TEST(Runner, MissingProgramCannotStart) {
-  FakeUi ui;
-  RecordingBar bar;
-  TempDir tmp;
-  EXPECT_EQ(RunAndWait({tmp / "none", {}}, {}, ui), RunCannotStart);
-  EXPECT_EQ(ui.messages, std::vector<Text>{"2"});
-  EXPECT_EQ(RunWithTimeLimit({tmp / "none", {}}, tmp.path(), 1000, 0, bar), RunCannotStart);
-  EXPECT_EQ(bar.ranges.size(), 1u);
-  EXPECT_EQ(ui.messages.size(), 1u);
-}
-
-TEST(Runner, PassesArgumentsAndWorkingDirectoryAndHandlesBlanks) {
-  FakeUi ui;
-  TempDir tmp;
-  std::filesystem::path dir = tmp / "a dir";
-  std::filesystem::create_directory(dir);
-  std::filesystem::copy_file(TestKid(), dir / "kid with blanks");
-  std::filesystem::path out = tmp / "out.txt";
-  CommandLine command{dir / "kid with blanks", {"args", out.native(), "x y", "$HOME", "\"q\""}};
-  EXPECT_EQ(RunAndWait(command, dir, ui), 0);
-  EXPECT_EQ(ReadFile(out), dir.native() + "\nx y\n$HOME\n\"q\"\n");
-}
-
-TEST(Runner, StatsOfAFinishedChild) {
-  FakeUi ui;
-  RunStats stats;
-  EXPECT_EQ(RunAndWait(Kid({"sleep", "50"}), {}, ui, &stats), 0);
+  EXPECT_EQ(stats.Signal, SIGSEGV);
+  // The clock starts before the child does, so a 50 ms sleep is never shorter.
+  EXPECT_EQ(Run({"sleep", "50"}, -1, &stats), 0);
   EXPECT_TRUE(stats.Started);
   EXPECT_FALSE(stats.Signaled);
-  EXPECT_FALSE(stats.MemoryMeasured);
   EXPECT_GE(stats.WallSeconds, 0.05);
 }
 
-TEST(Runner, MeasuredPeakMemoryIsTheChildsOwn) {
-  TempDir tmp;
-  test::RecordingBar bar;
-  const RunnerOptions measured{false, true};
+TEST_P(RunnerTest, PeakMemoryIsTheChildsOwn) {
   RunStats small, large;
-  EXPECT_EQ(RunWithTimeLimit(Kid({"exit", "0"}), tmp.path(), 5000, 0, bar, &small, measured), 0);
-  EXPECT_EQ(RunWithTimeLimit(Kid({"alloc", "64"}), tmp.path(), 5000, 0, bar, &large, measured), 0);
+  EXPECT_EQ(Run({"exit", "0"}, 5000, &small), 0);
+  EXPECT_EQ(Run({"alloc", "64"}, 5000, &large), 0);
   EXPECT_TRUE(small.MemoryMeasured);
   EXPECT_LT(small.PeakMemoryKiB, 8 * 1024);
   EXPECT_GE(large.PeakMemoryKiB, 64 * 1024);
   EXPECT_LT(large.PeakMemoryKiB, 80 * 1024);
+}
+
+TEST_P(RunnerTest, AProgramThatIsNotThereCannotStart) {
+  ChildRequest request;
+  request.Command = {tmp / "none", {}};
+  request.WorkingDirectory = tmp.path();
+  RunStats stats;
+  EXPECT_EQ(supervisor.Run(request, bar, &stats), RunCannotStart);
+  EXPECT_EQ(stats.StartErrno, ENOENT);
+  test::WriteFile(tmp / "plain", "not a program");
+  std::filesystem::permissions(tmp / "plain", std::filesystem::perms::owner_all);
+  request.Command = {tmp / "plain", {}};
+  EXPECT_EQ(supervisor.Run(request, bar, &stats), RunCannotStart);
+}
+
+TEST_P(RunnerTest, PassesArgumentsAndWorkingDirectoryAndHandlesBlanks) {
+  std::filesystem::path dir = tmp / "a dir";
+  std::filesystem::create_directory(dir);
+  std::filesystem::copy_file(TestKid(), dir / "kid with blanks");
+  std::filesystem::path out = dir / "out.txt";
+  ChildRequest request;
+  request.Command = {dir / "kid with blanks", {"args", out.native(), "x y", "$HOME", "\"q\""}};
+  request.WorkingDirectory = dir;
+  request.WriteFolders = {dir};
+  EXPECT_EQ(supervisor.Run(request, bar), 0);
+  EXPECT_EQ(ReadFile(out), dir.native() + "\nx y\n$HOME\n\"q\"\n");
+}
+
+TEST_P(RunnerTest, EveryFileTheChildWritesIsBounded) {
+  ChildRequest request;
+  request.Command = {TestKid(), {"write", "3", "big"}};
+  request.WorkingDirectory = tmp.path();
+  request.WriteFolders = {tmp.path()};
+  request.Limits.OutputFileBytes = 1 << 20;
+  RunStats stats;
+  EXPECT_NE(supervisor.Run(request, bar, &stats), 0);
+  EXPECT_TRUE(stats.KilledByOutputBound);
+  EXPECT_EQ(std::filesystem::file_size(tmp / "big"), 1u << 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sandbox, RunnerTest, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "On" : "Off"); });
+
+// A listening socket on 127.0.0.1 and its port.
+struct Listener {
+  Listener() {
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof at;
+    fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at);
+    listen(fd, 4);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&at), &size);
+    port = ntohs(at.sin_port);
+  }
+  ~Listener() { close(fd); }
+  int fd, port;
+};
+
+class Sandbox : public ::testing::Test {
+ protected:
+  int Run(std::vector<std::string> args, Supervisor& s) {
+    ChildRequest request;
+    request.Command = {TestKid(), std::move(args)};
+    request.WorkingDirectory = tmp.path();
+    request.WriteFolders = {tmp.path()};
+    request.Limits.WallMs = 5000;
+    return s.Run(request, bar);
+  }
+  static SandboxSettings Settings(bool on) {
+    SandboxSettings s;
+    s.On = on;
+    s.ExtraRead = {TestKid().parent_path()};
+    return s;
+  }
+  TempDir tmp;
+  RecordingBar bar;
+};
+
+TEST_F(Sandbox, NoNetworkAndNoSignalsOutside) {
+  Listener listener;
+  Supervisor open(Settings(false)), closed(Settings(true));
+  ASSERT_TRUE(open.Start() && closed.Start());
+  EXPECT_EQ(Run({"connect", std::to_string(listener.port)}, open), 0);
+  EXPECT_EQ(Run({"connect", std::to_string(listener.port)}, closed), 3);
+  EXPECT_EQ(Run({"kill-ancestors"}, closed), 3);
+  EXPECT_TRUE(closed.Running());
+}
+
+TEST_F(Sandbox, FilesOutsideItsFoldersAreOutOfReach) {
+  TempDir outside;
+  test::WriteFile(outside / "secret", "answer");
+  Supervisor closed(Settings(true));
+  ASSERT_TRUE(closed.Start());
+  ChildRequest request;
+  request.Command = {"/bin/sh", {"-c", "cat \"$1\" > got; : > \"$2\"; : > /tmp/korvane-escape-$$", "sh",
+                                 (outside / "secret").native(), (outside / "planted").native()}};
+  request.WorkingDirectory = tmp.path();
+  request.WriteFolders = {tmp.path()};
+  closed.Run(request, bar);
+  EXPECT_EQ(ReadFile(tmp / "got"), "");
+  EXPECT_FALSE(std::filesystem::exists(outside / "planted"));
+  for (const auto& entry : std::filesystem::directory_iterator("/tmp"))
+    EXPECT_NE(entry.path().filename().native().rfind("korvane-escape-", 0), 0u) << entry.path();
+  request.Command = {"/bin/sh", {"-c", "cat /etc/shadow > got"}};
+  closed.Run(request, bar);
+  EXPECT_EQ(ReadFile(tmp / "got"), "");
+}
+
+TEST_F(Sandbox, WithoutLandlockItRunsAndSaysSo) {
+  SandboxSettings settings = Settings(true);
+  settings.MaxLandlockAbi = 0;
+  Supervisor weak(settings);
+  ASSERT_TRUE(weak.Start());
+  EXPECT_EQ(weak.Info().LandlockAbi, 0);
+  EXPECT_EQ(Run({"exit", "5"}, weak), 5);
+}
+
+// The tester is a child process here, so that it can be killed in the middle of a test.
+TEST(Supervisor, KillingTheTesterEndsEveryProgramOfTheRun) {
+  TempDir tmp;
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t tester = fork();
+  if (tester == 0) {
+    SandboxSettings s;
+    s.ExtraRead = {TestKid().parent_path()};
+    Supervisor supervisor(s);
+    supervisor.Start();
+    ChildRequest request;
+    request.Command = {"/bin/sh", {"-c", "\"$0\" pid-loop pid & \"$0\" setsid grandchild; exec \"$0\" pid-loop self",
+                                   TestKid().native()}};
+    request.WorkingDirectory = tmp.path();
+    request.WriteFolders = {tmp.path()};
+    NullProgressBar bar;
+    (void)!write(ready[1], "x", 1);
+    supervisor.Run(request, bar);
+    _exit(0);
+  }
+  close(ready[1]);
+  char c;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  close(ready[0]);
+  // The programs write their pids as they start; wait for all three, bounded.
+  for (int i = 0; i < 5000 && (PidIn(tmp / "pid") == 0 || PidIn(tmp / "self") == 0 || PidIn(tmp / "grandchild") == 0);
+       ++i)
+    usleep(1000);
+  const int pids[] = {PidIn(tmp / "pid"), PidIn(tmp / "self"), PidIn(tmp / "grandchild")};
+  kill(tester, SIGKILL);
+  waitpid(tester, nullptr, 0);
+  for (int pid : pids) {
+    ASSERT_GT(pid, 0);
+    bool gone = false;
+    for (int i = 0; i < 5000 && !gone; ++i) {
+      gone = !ProcessAlive(pid);
+      if (!gone) usleep(1000);
+    }
+    EXPECT_TRUE(gone) << pid;
+  }
+}
+
+TEST(Supervisor, ItsDeathEndsTheTestAndANewOneStarts) {
+  TempDir tmp;
+  ChildRequest request;
+  request.Command = {"/bin/sh", {"-c", "kill -KILL $PPID; sleep 5"}};
+  request.WorkingDirectory = tmp.path();
+  request.WriteFolders = {tmp.path()};
+  SandboxSettings off;
+  off.On = false;
+  Supervisor unguarded(off);
+  ASSERT_TRUE(unguarded.Start());
+  NullProgressBar bar;
+  EXPECT_EQ(unguarded.Run(request, bar), RunSupervisorEnded);
+  EXPECT_FALSE(unguarded.Running());
+  EXPECT_TRUE(unguarded.Start());
+  request.Command = {"/bin/true", {}};
+  EXPECT_EQ(unguarded.Run(request, bar), 0);
+}
+
+TEST(Supervisor, IsFoundBesideThisProgram) {
+  auto found = FindSupervisor();
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->filename(), "korvane-run");
 }
 
 TEST(Runner, OpenerGetsTheDocumentAndIsNotWaitedFor) {

@@ -13,6 +13,8 @@ class ProgressView {
   virtual void Create() = 0;
   virtual void ShowLabels(const Text& testLine, const Text& stepLine, const Text& lastResultLine,
                           const Text& runningTimeCaption) = 0;
+  // What the sandbox lacks, or empty.
+  virtual void ShowSandboxNote(const Text& note) = 0;
   virtual ProgressBar& TestsBar() = 0;
   virtual ProgressBar& RunningTimeBar() = 0;
   virtual void SetVisible(bool shown) = 0;

@@ -51,6 +51,8 @@ const char* RowColour(TestOutcome outcome) {
     case kFail: return "bgcolor = \"#808080\"";
     case kRunTimeError: return "bgcolor = \"blue\"";
     case kTimeLimitExceeded: return "bgcolor = \"lightblue\"";
+    case kMemoryLimitExceeded: return "bgcolor = \"#c080ff\"";
+    case kOutputLimitExceeded: return "bgcolor = \"#ffc040\"";
     case kUnknown: return "bgcolor = \"#c0c0c0\"";
     default: return "";
   }

@@ -13,6 +13,9 @@
 
 namespace korvane {
 
+// The comment of a test whose supervisor died under it.
+inline constexpr const char* kSupervisorEnded = "Supervisor ended";
+
 struct TestResult {
   int32_t Selected = 0;
   std::filesystem::path InputCopy;  // copies in ReportDir; empty when none was made

@@ -13,7 +13,7 @@ int StartRun(TestByTest& run, const Problem& problem, const RunRequest& request)
     case TestChoice::List: run.SelectList(request.Tests.ListText); break;
     case TestChoice::One: run.SelectTest(request.Tests.OneTest); break;
   }
-  run.Run();
+  if (!run.Run()) return kRunNotStarted;
   return run.GenerateReport(request.OpenReport);
 }
 

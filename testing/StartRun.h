@@ -20,8 +20,11 @@ struct RunRequest {
   bool OpenReport = true;
 };
 
+// StartRun's result when no test could run (korvane-run is missing); the user was told.
+inline constexpr int kRunNotStarted = -1;
+
 // Sets run up for problem and the request, runs every chosen test and writes the report.
-// Returns what GenerateReport returned.
+// Returns what GenerateReport returned, or kRunNotStarted.
 int StartRun(TestByTest& run, const Problem& problem, const RunRequest& request);
 
 }  // namespace korvane

@@ -1,12 +1,14 @@
 // The run's state and the steps of one test.
 #include "testing/TestByTest.h"
 
+
 #include "base/Boundary.h"
 #include "base/ClearDirectory.h"
 #include "base/FileCopy.h"
 #include "base/Results.h"
 #include "testing/CheckerResult.h"
 #include "testing/Report.h"
+#include "testing/SandboxNote.h"
 #include "testing/TestSelection.h"
 
 namespace korvane {
@@ -59,8 +61,44 @@ void TestByTest::SelectList(const Text& text) {
   korvane::SelectList(Results, RunProblem ? RunProblem->LastTest() : 0, text);
 }
 
-void TestByTest::Run() {
+SandboxSettings TestByTest::SandboxFromConfig(std::string* unknownUser) const {
+  SandboxSettings sandbox;
+  sandbox.On = Config.Sandbox;
+  sandbox.ExtraRead = Config.SandboxRead;
+  sandbox.MaxLandlockAbi = MaxLandlockAbi;
+  if (!Config.SandboxUser.empty() && RunsAsRoot()) {
+    sandbox.User = LookUpUser(Config.SandboxUser);
+    if (!sandbox.User) *unknownUser = Config.SandboxUser;
+  }
+  return sandbox;
+}
+
+bool TestByTest::StartSupervisor() {
+  std::string lookedIn;
+  if (!FindSupervisor(&lookedIn)) {
+    ui_.Message("Cannot find korvane-run (looked for " + lookedIn + ")");
+    return false;
+  }
+  std::string unknownUser;
+  supervisor_ = std::make_unique<Supervisor>(SandboxFromConfig(&unknownUser));
+  if (!supervisor_->Start()) {
+    ui_.Message("Cannot start korvane-run");
+    return false;
+  }
+  const Text note = SandboxNote(supervisor_->Info(), supervisor_->Sandbox(), unknownUser);
+  Progress.SetSandboxNote(note);
+  if (!note.empty() && OnSandboxNote) OnSandboxNote(note);
+  return true;
+}
+
+bool TestByTest::Run() {
   const int last = RunProblem ? RunProblem->LastTest() : 0;
+  bool any = false;
+  for (int k = 1; k <= last; ++k) any = any || Results[k].Selected;
+  if (any && !StartSupervisor()) {
+    Reset();
+    return false;
+  }
   Progress.SetVisible(true);
   Progress.SetTestCount(last);
   Progress.SetLastResult("");
@@ -70,10 +108,12 @@ void TestByTest::Run() {
     Progress.SetCurrentTest(k);
     if (!Results[k].Selected) continue;
     RunOneTest(k);
-    Progress.SetLastResult(Results[CurrentTest].Verdict);
+    Progress.SetLastResult(Results[CurrentTest].Verdict, Results[CurrentTest].SolutionStats);
     if (AfterTest) AfterTest(k);
   }
+  supervisor_.reset();
   Progress.SetVisible(false);
+  return true;
 }
 
 void TestByTest::RunOneTest(int k) {
@@ -83,6 +123,11 @@ void TestByTest::RunOneTest(int k) {
     return;
   }
   CopyInput(k);
+  // The supervisor died under an earlier test: this one gets a new one.
+  if (!supervisor_->Running() && !supervisor_->Start()) {
+    SetVerdict(kFail, "Fail", kSupervisorEnded);
+    return;
+  }
   if (RunSolution() != 0) return;
   if (SaveOutput() != 0) {
     SetVerdict(kPresentationError, "Presentation error", "No output file");
@@ -119,27 +164,54 @@ void TestByTest::CopyInput(int k) {
   Results[k].InputCopy = copy;
 }
 
-int TestByTest::RunSolution() {
+ChildLimits TestByTest::SolutionLimits() const {
   const Problem& p = *RunProblem;
+  const int seconds = p.TimeLimit.empty() ? -1 : DecimalValue(p.TimeLimit);
+  const int memoryMiB = DecimalValue(p.MemoryLimit);
+  ChildLimits limits;
+  limits.WallMs = SaturatingMultiply(seconds, 1000);
+  limits.MemoryBytes = memoryMiB > 0 ? int64_t(memoryMiB) << 20 : 0;
+  limits.OutputFileBytes = int64_t(Config.OutputLimitMb) << 20;
+  return limits;
+}
+
+int TestByTest::RunSolution() {
   Progress.SetStep("Run solution");
   const std::filesystem::path exe = Join(TestingDir, "Solution.exe");
   CopyReplacing(SolutionExe, exe, true);
-  const int seconds = p.TimeLimit.empty() ? -1 : DecimalValue(p.TimeLimit);
-  const int memory = DecimalValue(p.MemoryLimit);
   TestResult& r = Results[CurrentTest];
-  const int code = RunWithTimeLimit({exe, {}}, TestingDir, SaturatingMultiply(seconds, 1000), memory,
-                                    Progress.RunningTimeBar(), &r.SolutionStats, Runner);
-  if (code == 0) return 0;
-  if (code == RunTimedOut) {
-    r.Outcome = kTimeLimitExceeded;
-    r.Verdict = "Time limit exceeded";
+  ChildRequest request;
+  request.Command = {exe, {}};
+  request.WorkingDirectory = TestingDir;
+  request.Limits = SolutionLimits();
+  request.WriteFolders = {TestingDir};
+  const int code = supervisor_->Run(request, Progress.RunningTimeBar(), &r.SolutionStats);
+  const RunStats& stats = r.SolutionStats;
+  const ChildLimits& limits = request.Limits;
+  if (code == RunSupervisorEnded) {
+    SetVerdict(kFail, "Fail", kSupervisorEnded);
   } else if (code == RunCannotStart) {
     SetVerdict(kFail, "Fail", "Cannot run solution");
+  } else if (code == RunTimedOut || (limits.WallMs >= 0 && stats.WallSeconds * 1000 > double(limits.WallMs))) {
+    SetVerdict(kTimeLimitExceeded, "Time limit exceeded", "");
+  } else if (limits.MemoryBytes > 0 &&
+             (stats.KilledByMemoryBound || int64_t(stats.PeakMemoryKiB) * 1024 > limits.MemoryBytes)) {
+    SetVerdict(kMemoryLimitExceeded, "Memory limit exceeded", "");
+  } else if (stats.KilledByOutputBound || OutputPassedLimit(limits.OutputFileBytes)) {
+    SetVerdict(kOutputLimitExceeded, "Output limit exceeded", "");
+  } else if (code != 0) {
+    SetVerdict(kRunTimeError, "Run time error", "");
   } else {
-    r.Outcome = kRunTimeError;
-    r.Verdict = "Run time error";
+    return 0;
   }
   return 1;
+}
+
+// The solution wrote its output up to the file size bound (and was refused the rest).
+bool TestByTest::OutputPassedLimit(int64_t limitBytes) const {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(JoinName(TestingDir, RunProblem->OutputFile), ec);
+  return !ec && limitBytes > 0 && int64_t(size) >= limitBytes;
 }
 
 int TestByTest::SaveOutput() {
@@ -169,7 +241,10 @@ void TestByTest::RestoreInput() {
 
 void TestByTest::RunChecker() {
   Progress.SetStep("Run checker");
-  checker_.Check(*RunProblem, CurrentTest, TestingDir, Results[CurrentTest], ui_, Runner);
+  ChildLimits limits;
+  limits.WallMs = int64_t(Config.CheckerTimeLimitS) * 1000;
+  limits.OutputFileBytes = int64_t(Config.OutputLimitMb) << 20;
+  checker_.Check(*supervisor_, {*RunProblem, CurrentTest, TestingDir, limits}, Results[CurrentTest], ui_);
 }
 
 int TestByTest::ReadCheckerResult() {

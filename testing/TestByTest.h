@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "base/SetupPaths.h"
+#include "base/Settings.h"
 #include "base/Ui.h"
 #include "testing/CheckerRunner.h"
 #include "testing/RunRecord.h"
@@ -23,10 +24,14 @@ class TestByTest : public RunRecord {
   TestByTest(const SetupPaths& paths, Ui& ui);
 
   TestingProgress Progress;
-  // How programs are run: the command line measures memory, tests may force polling.
-  RunnerOptions Runner;
+  // The settings file's limits and sandbox for this run.
+  Settings Config;
+  // Tests pretend a kernel without (some of) Landlock.
+  int MaxLandlockAbi = -1;
   // Called after each tested test with its number (the command line prints a line).
   std::function<void(int)> AfterTest;
+  // Called once per run with what the sandbox lacks, when it lacks something.
+  std::function<void(const Text&)> OnSandboxNote;
 
   void SetRunProblem(const Problem& problem);
 
@@ -36,7 +41,9 @@ class TestByTest : public RunRecord {
   void SelectTest(int n);
   void SelectList(const Text& text);
 
-  void Run();
+  // Runs every chosen test under a supervisor of the run's own. false when korvane-run
+  // cannot be found or started: then no test ran and the user was told.
+  bool Run();
   // Writes ReportDir + "report.html" and, when open is set, opens it. 1 when no run was
   // set up or the page cannot be written (the user is told), else 0.
   int GenerateReport(bool open = true);
@@ -55,12 +62,17 @@ class TestByTest : public RunRecord {
 
  private:
   void RunOneTest(int k);
+  bool StartSupervisor();
+  ChildLimits SolutionLimits() const;
+  bool OutputPassedLimit(int64_t limitBytes) const;
+  SandboxSettings SandboxFromConfig(std::string* unknownUser) const;
   bool FileNamesStayInside(int k) const;
   void SetVerdict(TestOutcome outcome, const Text& verdict, const Text& comment);
 
   const SetupPaths& paths_;
   Ui& ui_;
   CheckerRunner checker_;
+  std::unique_ptr<Supervisor> supervisor_;
 };
 
 }  // namespace korvane

@@ -1,6 +1,7 @@
 #include "testing/TestingProgress.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 namespace korvane {
@@ -41,10 +42,22 @@ void TestingProgress::SetStep(const Text& text) {
   UpdateLabels();
 }
 
-void TestingProgress::SetLastResult(const Text& text) {
+void TestingProgress::SetLastResult(const Text& text, const RunStats& stats) {
   EnsureCreated();
   LastResultLine = "Last result: " + text;
+  if (stats.Started) {
+    char figures[64];
+    std::snprintf(figures, sizeof figures, " (%.3f s, %.1f MiB)", stats.WallSeconds,
+                  double(stats.PeakMemoryKiB) / 1024.0);
+    LastResultLine += figures;
+  }
   UpdateLabels();
+}
+
+void TestingProgress::SetSandboxNote(const Text& text) {
+  EnsureCreated();
+  SandboxLine = text;
+  if (view_) view_->ShowSandboxNote(text);
 }
 
 void TestingProgress::SetVisible(bool shown) {

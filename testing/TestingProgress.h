@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "base/Text.h"
+#include "testing/ProcessRunner.h"
 #include "testing/ProgressView.h"
 
 namespace korvane {
@@ -21,6 +22,7 @@ class TestingProgress {
   Text StepLine;
   Text LastResultLine;
   Text RunningTimeCaption;
+  Text SandboxLine;  // what the run's sandbox lacks; empty when nothing
   int32_t TotalTests = 0;
   bool Created = false;
 
@@ -28,7 +30,9 @@ class TestingProgress {
   void SetTestCount(int n);
   void SetCurrentTest(int i);
   void SetStep(const Text& text);
-  void SetLastResult(const Text& text);
+  // The verdict, and the solution's time and memory when it ran.
+  void SetLastResult(const Text& text, const RunStats& stats = {});
+  void SetSandboxNote(const Text& text);
   void SetVisible(bool shown);
   // Copies the four texts into the labels, all at once.
   void UpdateLabels();

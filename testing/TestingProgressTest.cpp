@@ -14,12 +14,14 @@ class RecordingView : public ProgressView {
   void ShowLabels(const Text& test, const Text& step, const Text& last, const Text& caption) override {
     labels.push_back(test + "|" + step + "|" + last + "|" + caption);
   }
+  void ShowSandboxNote(const Text& note) override { notes.push_back(note); }
   ProgressBar& TestsBar() override { return tests; }
   ProgressBar& RunningTimeBar() override { return time; }
   void SetVisible(bool shown) override { visible.push_back(shown); }
   int created = 0;
   std::vector<std::string> labels;
   std::vector<bool> visible;
+  std::vector<Text> notes;
   test::RecordingBar tests, time;
 };
 

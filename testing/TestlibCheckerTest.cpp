@@ -34,7 +34,9 @@ class TestlibChecker : public ::testing::Test {
   void RunAll(const std::vector<std::string>& inputs, const char* checker) {
     problem = inst.MakeProblem(inputs);
     inst.Script("Checker.exe", checker);
-    run = std::make_unique<TestByTest>(inst.paths, inst.ui);
+    run = inst.NewRun();
+    // The checker keeps a log of its calls in its own folder, which a sandbox keeps it from.
+    run->Config.Sandbox = false;
     run->SetRunProblem(problem);
     run->SolutionExe = inst.Script("echo.sh", "#!/bin/sh\ncp input.txt output.txt\n");
     run->SelectAll();

@@ -29,6 +29,12 @@ Problem Installation::MakeProblem(const std::vector<std::string>& inputs, const 
   return p;
 }
 
+std::unique_ptr<TestByTest> Installation::NewRun() {
+  auto run = std::make_unique<TestByTest>(paths, ui);
+  run->Config.SandboxRead = {TestKid().parent_path()};
+  return run;
+}
+
 std::filesystem::path Installation::Script(const std::string& name, const std::string& text) {
   std::filesystem::path file = problemDir / name;
   WriteScript(file, text);

@@ -22,6 +22,8 @@ class Installation {
   // A problem in problemDir with `count` tests whose inputs hold inputs[k-1]
   // (and answers when given); names as the base gives them.
   Problem MakeProblem(const std::vector<std::string>& inputs, const std::vector<std::string>& answers = {});
+  // A run on this installation whose sandbox also lets programs read testkid's folder.
+  std::unique_ptr<TestByTest> NewRun();
   // Writes an executable script into problemDir.
   std::filesystem::path Script(const std::string& name, const std::string& text);
 };

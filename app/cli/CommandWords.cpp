@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "manager/Install.h"
+#include "base/Settings.h"
 #include "base/SetupPaths.h"
 #include "app/cli/TerminalUi.h"
 #include "manager/ProblemCommands.h"
@@ -183,14 +184,16 @@ int RunTests(const Args& args, std::ostream& out, std::ostream& err) {
       return kExitBadRequest;
     }
     TestByTest run(objects.Paths, ui);
-    run.Runner.MeasureMemory = true;
-    if (HelperPath().empty()) err << "korvane-run is not beside korvane: memory is not measured\n";
+    std::vector<std::string> problems;
+    run.Config = ReadSettings(SettingsFileToRead(), &problems);
+    for (const std::string& line : problems) err << line << "\n";
+    run.OnSandboxNote = [&](const Text& note) { err << Cp1251ToUtf8(note) << std::endl; };
     const bool loaded = objects.CurrentProblem.Load(*folder, ui) == kResultOk;
     std::error_code ec;
     RunRequest run_request{std::filesystem::absolute(request->solution, ec), {}, request->open};
     if (request->tests != "all") run_request.Tests = {TestChoice::List, Utf8ToCp1251(request->tests)};
     run.AfterTest = [&](int k) { out << TestLine(run, k) << std::endl; };
-    StartRun(run, objects.CurrentProblem, run_request);
+    if (StartRun(run, objects.CurrentProblem, run_request) == kRunNotStarted) return kExitBadRequest;
     PrintTotals(run, out);
     if (!loaded) return kExitBadRequest;
     return AllAccepted(run) ? kExitOk : kExitFailed;

@@ -2,6 +2,10 @@
 // and streams in, streams and status out.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <sstream>
 
 #include "app/cli/CommandWords.h"
@@ -143,6 +147,30 @@ TEST_F(Installed, TestingTheSampleSolution) {
   EXPECT_EQ(missing.status, 1);
   EXPECT_NE(missing.out.find("Test 4 of 10: Fail\n"), std::string::npos) << missing.out;
   EXPECT_EQ(Run("test --solution /bin/true --problem 1 --tests 0").status, 1);
+}
+
+// The real korvane in a process of its own, so that a solution may try to stop it.
+TEST_F(Installed, StoppingTheTesterGainsNothing) {
+  ASSERT_EQ(Run("add '" SAMPLE_PROBLEM "'").status, 0);
+  const std::filesystem::path solution = tmp / "stopper.sh";
+  test::WriteScript(solution, "#!/bin/sh\nkill -STOP $(awk '{print $4}' /proc/$PPID/stat)\nexec sleep 3\n");
+  const std::string command = "KORVANE_SETTINGS='" + settings.native() + "' exec '" KORVANE_PATH
+                              "' test --solution '" + solution.native() + "' --problem 1 --tests 1 > '" +
+                              (tmp / "out").native() + "' 2>&1";
+  pid_t pid = fork();
+  if (pid == 0) {
+    execl("/bin/sh", "sh", "-c", command.c_str(), nullptr);
+    _exit(127);
+  }
+  int status = 0;
+  bool stopped = false;
+  // Returns when korvane ends, or at once when it is stopped.
+  while (waitpid(pid, &status, WUNTRACED) == pid && WIFSTOPPED(status)) {
+    stopped = true;
+    kill(pid, SIGCONT);
+  }
+  EXPECT_FALSE(stopped);
+  EXPECT_NE(ReadFile(tmp / "out").find("Test 1 of 10: Time limit exceeded"), std::string::npos) << ReadFile(tmp / "out");
 }
 
 TEST_F(Installed, TestRefusesBadRequests) {

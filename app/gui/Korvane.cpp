@@ -5,6 +5,8 @@
 #include "app/gui/AppIcon.h"
 #include "app/gui/DesktopUi.h"
 #include "app/gui/KorvaneDlg.h"
+#include "base/Boundary.h"
+#include "base/Settings.h"
 #include "base/SetupPaths.h"
 #include "problem/Problem.h"
 #include "problem/ProblemBase.h"
@@ -31,6 +33,9 @@ int RunDesktop(int argc, char** argv) {
   Problem currentProblem;
   ProblemBase base(paths, ui);
   TestByTest run(paths, ui);
+  std::vector<std::string> problems;
+  run.Config = ReadSettings(SettingsFileToRead(), &problems);
+  for (const std::string& line : problems) ui.Message(Utf8ToCp1251(line));
   ProgressWindow progress;
   run.Progress.SetView(&progress);
   {

@@ -230,7 +230,7 @@ bool KorvaneDlg::LoadChosenProblem() {
 void KorvaneDlg::OnTest() {
   UpdateSolutionHistory();
   if (!LoadChosenProblem()) return;
-  StartRun(run_, currentProblem_, {QStringToPath(SolutionText), ChosenTests()});
+  StartRun(run_, currentProblem_, {QStringToPath(SolutionText), ChosenTests(), run_.Config.OpenReport});
 }
 
 TestChoice KorvaneDlg::ChosenTests() {

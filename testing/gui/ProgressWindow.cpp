@@ -53,6 +53,9 @@ ProgressWindow::ProgressWindow()
   caption_ = label("RunningTimeCaption");
   timeBar_ = std::make_unique<Bar>(bar("RunningTimeBar"));
   lastResult_ = label("LastResultLine");
+  sandbox_ = label("SandboxLine");
+  sandbox_->setWordWrap(true);
+  sandbox_->hide();
   auto* cancel = new QPushButton("Cancel", this);
   // Cancel only hides the window; nothing looks at it, so a run goes on.
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -70,6 +73,12 @@ void ProgressWindow::ShowLabels(const Text& testLine, const Text& stepLine, cons
   stepLine_->setText(ToQString(stepLine));
   lastResult_->setText(ToQString(lastResultLine));
   caption_->setText(ToQString(runningTimeCaption));
+  PaintNow();
+}
+
+void ProgressWindow::ShowSandboxNote(const Text& note) {
+  sandbox_->setText(ToQString(note));
+  sandbox_->setVisible(!note.empty());
   PaintNow();
 }
 

@@ -19,6 +19,7 @@ class ProgressWindow : public QDialog, public ProgressView {
   ~ProgressWindow() override;
 
   void Create() override;
+  void ShowSandboxNote(const Text& note) override;
   void ShowLabels(const Text& testLine, const Text& stepLine, const Text& lastResultLine,
                   const Text& runningTimeCaption) override;
   ProgressBar& TestsBar() override;
@@ -37,6 +38,7 @@ class ProgressWindow : public QDialog, public ProgressView {
   QLabel* stepLine_;
   QLabel* caption_;
   QLabel* lastResult_;
+  QLabel* sandbox_;
   std::unique_ptr<Bar> testsBar_;
   std::unique_ptr<Bar> timeBar_;
 };

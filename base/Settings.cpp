@@ -1,0 +1,83 @@
+#include "base/Settings.h"
+
+#include <fstream>
+#include <functional>
+#include <map>
+
+#include "base/Text.h"
+
+namespace korvane {
+
+namespace {
+
+bool ReadPositive(const std::string& value, int& out) {
+  if (!IsDecimalDigits(value) || value.size() > 9 || DecimalValue(value) <= 0) return false;
+  out = DecimalValue(value);
+  return true;
+}
+
+bool ReadSwitch(const std::string& value, bool& out) {
+  if (value != "0" && value != "1") return false;
+  out = value == "1";
+  return true;
+}
+
+bool ReadFolders(const std::string& value, std::vector<std::filesystem::path>& out) {
+  out.clear();
+  size_t start = 0;
+  while (start <= value.size()) {
+    size_t colon = value.find(':', start);
+    if (colon == std::string::npos) colon = value.size();
+    std::string dir = value.substr(start, colon - start);
+    if (!dir.empty() && dir[0] != '/') return false;
+    if (!dir.empty()) out.push_back(dir);
+    start = colon + 1;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, std::string>> ReadSettingLines(const std::filesystem::path& file) {
+  std::vector<std::pair<std::string, std::string>> lines;
+  std::ifstream in(file, std::ios::binary);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == '[' || line[0] == '#') continue;
+    size_t eq = line.find('=');
+    if (eq != std::string::npos) lines.emplace_back(line.substr(0, eq), line.substr(eq + 1));
+  }
+  return lines;
+}
+
+Settings ReadSettings(const std::filesystem::path& file, std::vector<std::string>* problems) {
+  Settings s;
+  const Settings defaults;
+  using Reader = std::function<bool(const std::string&)>;
+  const std::map<std::string, std::pair<Reader, std::string>> keys = {
+      {"Checker_time_limit_s",
+       {[&](const std::string& v) { return ReadPositive(v, s.CheckerTimeLimitS); },
+        std::to_string(defaults.CheckerTimeLimitS)}},
+      {"Output_limit_mb",
+       {[&](const std::string& v) { return ReadPositive(v, s.OutputLimitMb); }, std::to_string(defaults.OutputLimitMb)}},
+      {"Sandbox", {[&](const std::string& v) { return ReadSwitch(v, s.Sandbox); }, "1"}},
+      {"Sandbox_read", {[&](const std::string& v) { return ReadFolders(v, s.SandboxRead); }, "none"}},
+      {"Sandbox_user",
+       {[&](const std::string& v) {
+          s.SandboxUser = v;
+          return true;
+        },
+        "none"}},
+      {"Open_report", {[&](const std::string& v) { return ReadSwitch(v, s.OpenReport); }, "1"}},
+  };
+  for (const auto& [key, value] : ReadSettingLines(file)) {
+    auto known = keys.find(key);
+    if (known == keys.end() || known->second.first(value)) continue;
+    if (problems)
+      problems->push_back("Settings: " + key + "=" + value + " cannot be read; " + known->second.second + " is used");
+  }
+  return s;
+}
+
+}  // namespace korvane

@@ -1,0 +1,27 @@
+#pragma once
+// The settings file's keys beside Install_dir: limits and the sandbox of a run, and
+// whether the report opens. A key that is not known is ignored.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace korvane {
+
+struct Settings {
+  int CheckerTimeLimitS = 10;   // Checker_time_limit_s
+  int OutputLimitMb = 256;      // Output_limit_mb
+  bool Sandbox = true;          // Sandbox (0 turns it off)
+  std::vector<std::filesystem::path> SandboxRead;  // Sandbox_read, folders separated by ":"
+  std::string SandboxUser;      // Sandbox_user
+  bool OpenReport = true;       // Open_report
+};
+
+// The settings in file (defaults where it says nothing). Each value that cannot be read
+// keeps its default and is named in a line of problems, to be told once.
+Settings ReadSettings(const std::filesystem::path& file, std::vector<std::string>* problems = nullptr);
+
+// All key=value lines of the settings file, in their order (blank and comment lines left out).
+std::vector<std::pair<std::string, std::string>> ReadSettingLines(const std::filesystem::path& file);
+
+}  // namespace korvane

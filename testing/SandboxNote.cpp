@@ -1,0 +1,24 @@
+#include "testing/SandboxNote.h"
+
+#include <vector>
+
+namespace korvane {
+
+Text SandboxNote(const SandboxInfo& info, const SandboxSettings& settings, const std::string& unknownUser) {
+  if (!settings.On) return "Sandbox: off (Sandbox=0); programs run with all of the user's rights";
+  std::vector<Text> missing;
+  if (info.LandlockAbi == 0) {
+    missing.push_back("no Landlock in this kernel: programs may read and write every file the user can");
+  } else {
+    if (!info.NetworkNamespace && info.LandlockAbi < 4) missing.push_back("no network isolation");
+    if (info.LandlockAbi < 6) missing.push_back("signals and abstract unix sockets are not scoped");
+  }
+  if (!info.NetworkNamespace && info.LandlockAbi >= 4) missing.push_back("no network namespace: UDP is not blocked");
+  if (!unknownUser.empty()) missing.push_back("Sandbox_user " + unknownUser + " is not a user of this system");
+  if (missing.empty()) return {};
+  Text note = "Sandbox: ";
+  for (size_t i = 0; i < missing.size(); ++i) note += (i ? "; " : "") + missing[i];
+  return note;
+}
+
+}  // namespace korvane
