@@ -39,7 +39,8 @@ double Seconds(Clock::time_point start) { return std::chrono::duration<double>(C
 }  // namespace
 
 int main() {
-  fs::path root = fs::temp_directory_path() / "korvane-engine-bench";
+  // On tmpfs where there is one: the figure is the run's own cost, not the disk's.
+  fs::path root = (fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path()) / "korvane-engine-bench";
   fs::remove_all(root);
   korvane::SetupPaths paths(root.native());
   fs::path folder = root / "Problems/0001/";

@@ -30,9 +30,10 @@ double MedianMicros(int runs, F&& f) {
   return t[t.size() / 2];
 }
 
-double ThroughSupervisor(bool sandboxed, const char* program, int runs) {
+double ThroughSupervisor(bool sandboxed, const char* program, int runs, int maxAbi = -1) {
   korvane::SandboxSettings sandbox;
   sandbox.On = sandboxed;
+  sandbox.MaxLandlockAbi = maxAbi;
   korvane::Supervisor supervisor(sandbox);
   if (!supervisor.Start()) {
     std::fprintf(stderr, "korvane-run cannot be started\n");
@@ -61,8 +62,10 @@ int main(int argc, char** argv) {
   });
   double plain = ThroughSupervisor(false, program, runs);
   double sandboxed = ThroughSupervisor(true, program, runs);
+  double noLandlock = ThroughSupervisor(true, program, runs, 0);
   std::printf("%s, median of %d runs\n", program, runs);
   std::printf("posix_spawn + waitpid     : %8.1f us\n", bare);
   std::printf("supervisor, no sandbox    : %8.1f us (%.2fx)\n", plain, plain / bare);
   std::printf("supervisor, sandboxed     : %8.1f us (%.2fx)\n", sandboxed, sandboxed / bare);
+  std::printf("  the same without Landlock: %6.1f us (%.2fx)\n", noLandlock, noLandlock / bare);
 }

@@ -130,6 +130,7 @@ bool Supervisor::Start() {
   int ends[2];
   if (!program || socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) return false;
   std::vector<std::string> argv{program->native()};
+  if (!sandbox_.On) argv.push_back("--no-sandbox");
   if (sandbox_.MaxLandlockAbi >= 0) argv.insert(argv.end(), {"--landlock-abi-max", std::to_string(sandbox_.MaxLandlockAbi)});
   std::vector<char*> args;
   for (auto& a : argv) args.push_back(a.data());
@@ -222,27 +223,27 @@ int Supervisor::Run(const ChildRequest& request, ProgressBar& timeBar, RunStats*
   }
   const uint32_t id = nextId_++;
   proto::Answer answer{};
-  if (!Running() || !Send(request, id) || Receive(socket_, &answer, INT64_MAX) != 1) {
+  // The bar's steps count from here; the time that decides is the supervisor's own.
+  const int64_t start = NowNs();
+  if (!Running() || !Send(request, id)) {
     Stop();
     return RunSupervisorEnded;
   }
-  if (answer.Kind == proto::kStarted) {
-    timeBar.SetPosition(0);
-    // Each step ends at a deadline counted from the child's start, so that late
-    // wake-ups never add up; the supervisor itself ends the child at its limit.
-    const int64_t start = answer.StartNs;
-    int64_t elapsed = 0;
-    int got = 0;
-    while (got == 0 && limitMs - elapsed > 1000) {
-      got = Receive(socket_, &answer, start + (elapsed + 1000) * kNsPerMs);
-      elapsed += 1000;
-      timeBar.SetPosition(int(elapsed));
-    }
-    if (got == 0) got = Receive(socket_, &answer, limitMs < 0 ? INT64_MAX : start + limitMs * kNsPerMs + kSupervisorGraceNs);
-    if (got != 1 || answer.Kind != proto::kEnded) {
-      Stop();
-      return RunSupervisorEnded;
-    }
+  timeBar.SetPosition(0);
+  // Each step ends at a deadline counted from the start, so that late wake-ups never add
+  // up; the supervisor itself ends the child at its limit.
+  int64_t elapsed = 0;
+  int got = 0;
+  while (got == 0 && limitMs - elapsed > 1000) {
+    got = Receive(socket_, &answer, start + (elapsed + 1000) * kNsPerMs);
+    elapsed += 1000;
+    timeBar.SetPosition(int(elapsed));
+  }
+  if (got == 0)
+    got = Receive(socket_, &answer, limitMs < 0 ? INT64_MAX : start + limitMs * kNsPerMs + kSupervisorGraceNs);
+  if (got != 1 || answer.Kind != proto::kEnded || answer.Id != id) {
+    Stop();
+    return RunSupervisorEnded;
   }
   FillStats(answer, stats);
   if (answer.ExecErrno != 0) return RunCannotStart;

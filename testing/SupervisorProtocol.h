@@ -36,9 +36,10 @@ inline constexpr uint32_t kEndedByTimeLimit = 1;
 inline constexpr uint32_t kEndedByMemoryBound = 2;
 
 // Answer kinds.
-inline constexpr uint32_t kHello = 1;    // first message: what the sandbox has here
-inline constexpr uint32_t kStarted = 2;  // the child runs; StartNs is set
-inline constexpr uint32_t kEnded = 3;    // the child and its group are gone
+// One answer a request, when the child and its group are gone (a child that could not
+// start has ExecErrno set), so that a run costs no more wake-ups than it must.
+inline constexpr uint32_t kHello = 1;  // first message: what the sandbox has here
+inline constexpr uint32_t kEnded = 3;
 
 // Hello's Features bits, beside the Landlock ABI in LandlockAbi.
 inline constexpr uint32_t kHasNetworkNamespace = 1;

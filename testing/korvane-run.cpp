@@ -261,18 +261,6 @@ void FindCgroup() {
   }
 }
 
-// ---- Features the children may have here.
-
-bool CanUnshareNetwork() {
-  pid_t pid = fork();
-  if (pid == 0) _exit(unshare(gRoot ? CLONE_NEWNET : CLONE_NEWUSER | CLONE_NEWNET) == 0 ? 0 : 1);
-  int status = 0;
-  if (pid < 0) return false;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 // ---- One child.
 
 struct Job {
@@ -367,26 +355,29 @@ void SetLimits(const Request& h, bool cgroup) {
   }
 }
 
-// No network: an empty network namespace of its own (through a user namespace where the
-// tester is not root), where the system allows it.
-void LeaveNetwork() {
-  if (!(gFeatures & kHasNetworkNamespace)) return;
+// No network: the supervisor enters an empty network namespace once (through a user
+// namespace where the tester is not root), and every child it forks inherits it. Its
+// socket to the tester was made before and is not touched.
+bool LeaveNetwork() {
   uid_t uid = getuid();
   gid_t gid = getgid();
-  if (unshare(gRoot ? CLONE_NEWNET : CLONE_NEWUSER | CLONE_NEWNET) != 0 || gRoot) return;
+  if (unshare(gRoot ? CLONE_NEWNET : CLONE_NEWUSER | CLONE_NEWNET) != 0) return false;
+  if (gRoot) return true;
   char map[64];
   WriteText("/proc/self/setgroups", "deny");
   snprintf(map, sizeof map, "%u %u 1", unsigned(uid), unsigned(uid));
   WriteText("/proc/self/uid_map", map);
   snprintf(map, sizeof map, "%u %u 1", unsigned(gid), unsigned(gid));
   WriteText("/proc/self/gid_map", map);
+  return true;
 }
 
 void DropPrivileges(const Request& h, int pipeFd) {
   if (h.Flags & kSwitchUser) {
     if (setgroups(0, nullptr) != 0 || setgid(gid_t(h.Gid)) != 0 || setuid(uid_t(h.Uid)) != 0) Fail(pipeFd);
   }
-  for (int cap = 0; cap < 64; ++cap) prctl(PR_CAPBSET_DROP, cap, 0, 0, 0);
+  for (int cap = 0; cap < 64 && prctl(PR_CAPBSET_DROP, cap, 0, 0, 0) == 0; ++cap) {
+  }
   prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_CLEAR_ALL, 0, 0, 0);
   struct {
     uint32_t version;
@@ -417,11 +408,8 @@ void DropPrivileges(const Request& h, int pipeFd) {
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
-  for (int s = 1; s < NSIG; ++s) signal(s, SIG_DFL);
-  if (h.Flags & kSandbox) {
-    LeaveNetwork();
-    DropPrivileges(h, pipeFd);
-  }
+  signal(SIGPIPE, SIG_DFL);  // the only disposition of ours that exec would keep
+  if (h.Flags & kSandbox) DropPrivileges(h, pipeFd);
   if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) Fail(pipeFd);
   if (ruleset >= 0 && syscall(kSysRestrictSelf, ruleset, 0) != 0) Fail(pipeFd);
   if (ruleset >= 0) close(ruleset);
@@ -432,6 +420,14 @@ void DropPrivileges(const Request& h, int pipeFd) {
                  tmp, nullptr};
   execve(p.program, p.args, env);
   Fail(pipeFd);
+}
+
+// vfork: the supervisor's pages are not copied, and it waits only until the exec.
+// BecomeChild never returns and changes nothing of the supervisor's but its own frame.
+__attribute__((noinline)) pid_t Spawn(const Parsed& p, int pipeFd, int ruleset, const char* cgroup) {
+  pid_t pid = vfork();
+  if (pid == 0) BecomeChild(p, pipeFd, ruleset, cgroup);
+  return pid;
 }
 
 void MakeCgroup(Job& job, const Request& h) {
@@ -480,8 +476,7 @@ void StartJob(char* message, size_t size) {
   // The clock starts before the fork, so that the wall time is never less than the
   // child's own life.
   const int64_t start = NowNs();
-  pid_t pid = fork();
-  if (pid == 0) BecomeChild(p, pipes[1], ruleset, job->cgroup);
+  pid_t pid = Spawn(p, pipes[1], ruleset, job->cgroup);
   close(pipes[1]);
   if (pid < 0) {
     close(pipes[0]);
@@ -497,9 +492,6 @@ void StartJob(char* message, size_t size) {
   job->startNs = start;
   job->deadlineNs = p.header.WallLimitNs < 0 ? INT64_MAX : start + p.header.WallLimitNs;
   job->endedBy = kEndedByItself;
-  answer.Kind = kStarted;
-  answer.StartNs = start;
-  Send(answer);
 }
 
 // ---- Ending what is left.
@@ -634,7 +626,7 @@ void SayHello() {
 
 }  // namespace
 
-// korvane-run [--landlock-abi-max N]
+// korvane-run [--no-sandbox] [--landlock-abi-max N]
 int main(int argc, char** argv) {
   const pid_t parent = getppid();
   setpgid(0, 0);  // out of the terminal's group: Ctrl-C reaches the tester first
@@ -655,10 +647,14 @@ int main(int argc, char** argv) {
   gRoot = geteuid() == 0;
   long abi = syscall(kSysCreateRuleset, nullptr, 0, 1 /* LANDLOCK_CREATE_RULESET_VERSION */);
   gAbi = abi > 0 ? int(abi) : 0;
-  if (argc == 3 && !strcmp(argv[1], "--landlock-abi-max") && atoi(argv[2]) < gAbi) gAbi = atoi(argv[2]);
+  bool sandboxed = true;
+  for (int i = 1; i < argc; ++i) {
+    if (!strcmp(argv[i], "--no-sandbox")) sandboxed = false;
+    if (!strcmp(argv[i], "--landlock-abi-max") && i + 1 < argc && atoi(argv[i + 1]) < gAbi) gAbi = atoi(argv[++i]);
+  }
   if (gRoot) gFeatures |= kRunsAsRoot;
-  if (CanUnshareNetwork()) gFeatures |= kHasNetworkNamespace;
   FindCgroup();
+  if (sandboxed && LeaveNetwork()) gFeatures |= kHasNetworkNamespace;
   SayHello();
 
   static char message[kMaxMessage];
