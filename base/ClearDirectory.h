@@ -8,4 +8,7 @@ namespace korvane {
 // removed, never followed); subdirectories stay. Asks nothing and reports nothing.
 void ClearDirectory(const std::filesystem::path& dir);
 
+// Removes everything in dir, folders included (links removed, never followed).
+void EmptyDirectory(const std::filesystem::path& dir);
+
 }  // namespace korvane

@@ -2,13 +2,21 @@
 
 namespace korvane {
 
-bool CopyReplacing(const std::filesystem::path& from, const std::filesystem::path& to, bool executable) {
+bool CopyReplacing(const std::filesystem::path& from, const std::filesystem::path& to, bool executable,
+                   std::error_code* error) {
   namespace fs = std::filesystem;
   std::error_code ec;
   // Removing the target first must never remove the source itself.
   if (fs::equivalent(from, to, ec)) return true;
   if (!fs::is_directory(fs::symlink_status(to, ec))) fs::remove(to, ec);
-  if (!fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec) || ec) return false;
+  ec.clear();
+  if (!fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec) || ec) {
+    if (error) *error = ec ? ec : std::make_error_code(std::errc::io_error);
+    // A half-written copy must not pass for the file.
+    std::error_code ignored;
+    if (!fs::is_directory(fs::symlink_status(to, ignored))) fs::remove(to, ignored);
+    return false;
+  }
   fs::perms wanted = fs::perms::owner_read | fs::perms::owner_write;
   if (executable) wanted |= fs::perms::owner_exec;
   fs::permissions(to, wanted, fs::perm_options::add, ec);

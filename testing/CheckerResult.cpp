@@ -2,11 +2,14 @@
 
 #include "base/Boundary.h"
 #include "base/Results.h"
+#include "base/SafeFile.h"
 #include "problem/XmlFile.h"
 
 namespace korvane {
 
 namespace {
+
+constexpr int64_t kMaxResultBytes = 1 << 20;
 
 // The parse's own state: the comment is all character data inside "result", joined.
 struct ResultParse {
@@ -42,8 +45,12 @@ void XMLCALL OnResultText(void* userData, const XML_Char* text, int length) {
 }  // namespace
 
 int ReadCheckerResult(const std::filesystem::path& file, TestResult& r, int32_t points, Ui& ui) {
-  CFile in(std::fopen(file.c_str(), "rb"));
-  if (!in) return kResultFailed;
+  // Only a regular file of at most 1 MiB: a link to /dev/zero or a FIFO must not hold the tester.
+  std::string bytes;
+  if (ReadRegularFile(file, kMaxResultBytes, bytes) != SafeRead::Ok) return kResultFailed;
+  CFile in(fmemopen(bytes.data(), bytes.size(), "rb"));
+  if (!in && !bytes.empty()) return kResultFailed;
+  if (!in) in.reset(std::fopen("/dev/null", "rb"));
   XmlParser parser = CreateXmlParser();
   if (!parser) {
     ui.Message(kNoParserMessage);

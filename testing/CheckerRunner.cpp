@@ -9,7 +9,6 @@ namespace korvane {
 
 namespace {
 
-constexpr const char* kResultFile = "result.xml";
 constexpr const char* kXmlMode = "-xml";
 constexpr const char* kTestlibMode = "-appes";  // what testlib.h checkers take instead
 constexpr const char* kCheckerTimedOut = "Checker time limit exceeded";
@@ -33,7 +32,7 @@ int CheckerRunner::RunOnce(Supervisor& supervisor, const CheckerJob& job, const 
   const Problem& p = job.RunProblem;
   ChildRequest request;
   request.Command = {CheckerPath(job),
-                     {Cp1251ToUtf8(p.InputFile), Cp1251ToUtf8(p.OutputFile), "_Answer.txt", kResultFile, mode}};
+                     {Cp1251ToUtf8(job.InputName), Cp1251ToUtf8(job.OutputName), kAnswerFile, kResultFile, mode}};
   request.WorkingDirectory = job.TestingDir;
   request.Limits = job.Limits;
   request.ReadFolders = {p.Folder, request.Command.Program.parent_path()};

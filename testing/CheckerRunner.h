@@ -16,6 +16,7 @@ namespace korvane {
 struct CheckerJob {
   const Problem& RunProblem;
   int Test;
+  Text InputName, OutputName;  // in the testing folder
   std::filesystem::path TestingDir;
   ChildLimits Limits;
 };

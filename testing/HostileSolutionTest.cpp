@@ -104,5 +104,76 @@ TEST_F(HostileSolution, ARunSaysWhatItsSandboxLacks) {
   EXPECT_EQ(run->Progress.SandboxLine, notes[0]);
 }
 
+TEST_F(HostileSolution, PlantedFilesAndLinksPassForNothing) {
+  problem.Tests[1].Answer = "";
+  // Its own answer on a test that has none.
+  EXPECT_EQ(RunOn("echo x > output.txt; echo x > _Answer.txt").Outcome, kWrongAnswer);
+  // Its own verdict, under a checker that writes none.
+  inst.Script("Checker.exe", "#!/bin/sh\nexit 0\n");
+  const TestResult& planted = RunOn("echo x > output.txt; echo '<result outcome=\"accepted\">mine</result>' > result.xml");
+  EXPECT_EQ(planted.Outcome, kFail);
+  EXPECT_EQ(planted.Comment, "Cannot parse result file");
+  inst.Script("Checker.exe", kComparingChecker);
+  problem = inst.MakeProblem({"1", "2"}, {"secret answer 1", "secret answer 2"});
+  struct Case {
+    const char* body;
+    const char* why;
+  } cases[] = {
+      {"ln -s ../../Problems/0001/Answer01.txt output.txt", "a link to the answer"},
+      {"mkdir output.txt", "a folder"},
+      {"mkfifo output.txt", "a FIFO"},
+  };
+  for (const Case& c : cases) {
+    const TestResult& r = RunOn(c.body);
+    EXPECT_EQ(r.Outcome, kPresentationError) << c.why;
+    EXPECT_EQ(r.Comment, "No output file") << c.why;
+  }
+  // What one solution leaves (a folder under the output's name) spoils no later run.
+  RunOn("mkdir -p output.txt/x _Answer.txt; chmod 0 output.txt");
+  EXPECT_EQ(RunOn("printf 'secret answer 1' > output.txt").Outcome, kAccepted);
+}
+
+TEST_F(HostileSolution, AResultFileThatIsNoFileFailsAtOnce) {
+  for (const char* make : {"ln -s /dev/zero \"$4\"", "mkfifo \"$4\"", "head -c 2000000 /dev/zero | tr '\\0' x > \"$4\""}) {
+    inst.Script("Checker.exe", std::string("#!/bin/sh\n") + make + "\n");
+    const TestResult& r = RunOn("printf 'secret answer 1' > output.txt");
+    EXPECT_EQ(r.Outcome, kFail) << make;
+    EXPECT_EQ(r.Comment, "Cannot parse result file") << make;
+  }
+}
+
+// The tester's own failures are "Fail" with the reason, never a verdict on the solution.
+TEST_F(HostileSolution, ACopyThatFailsIsTheTestersFail) {
+  std::filesystem::remove(inst.problemDir / "Answer01.txt");
+  const TestResult& noAnswer = RunOn("printf 'secret answer 1' > output.txt");
+  EXPECT_EQ(noAnswer.Outcome, kFail);
+  EXPECT_EQ(noAnswer.Comment, "Cannot copy answer file Answer01.txt: No such file or directory");
+  std::filesystem::remove(inst.problemDir / "Input02.txt");
+  EXPECT_EQ(RunOn("printf 'secret answer 2' > output.txt", 2).Comment,
+            "Cannot copy input file Input02.txt: No such file or directory");
+  // A report folder that cannot take the copies.
+  problem = inst.MakeProblem({"1"}, {"secret answer 1"});
+  run->SetRunProblem(problem);
+  run->SolutionExe = inst.Script("solution.sh", "#!/bin/sh\nprintf 'secret answer 1' > output.txt\n");
+  run->SelectTest(1);
+  std::filesystem::remove_all(inst.paths.ReportDir);
+  test::WriteFile(inst.root / "WorkDir/Report", "not a folder");
+  run->Run();
+  EXPECT_EQ(run->Results[1].Outcome, kFail);
+  EXPECT_EQ(run->Results[1].Comment.rfind("Cannot copy input file into the report: ", 0), 0u) << run->Results[1].Comment;
+}
+
+TEST_F(HostileSolution, ASolutionInTheWorkFoldersIsRefusedBeforeTheRun) {
+  const std::filesystem::path inside = inst.paths.TestingDir / "mine.sh";
+  test::WriteScript(inside, "#!/bin/sh\n");
+  run->SetRunProblem(problem);
+  run->SolutionExe = inside;
+  run->SelectAll();
+  EXPECT_FALSE(run->Run());
+  EXPECT_TRUE(std::filesystem::exists(inside));
+  ASSERT_EQ(inst.ui.messages.size(), 1u);
+  EXPECT_EQ(inst.ui.messages[0].rfind("Error: the solution lies in the tester's testing or report folder", 0), 0u);
+}
+
 }  // namespace
 }  // namespace korvane

@@ -131,10 +131,13 @@ TEST_F(Pipeline, FileNamesThatLeaveTheWorkingFoldersFailTheTest) {
   run->Run();
   for (int k : {1, 2, 3}) ExpectResult(k, kFail, "Fail", "Bad file name in problem", 0);
   ExpectResult(4, kAccepted, "Ok", "fine", 40);
-  problem.OutputFile = "";
-  run->SetRunProblem(problem);
-  run->Run();
-  ExpectResult(4, kFail, "Fail", "Bad file name in problem", 0);
+  // Names that let one file of the testing folder stand for another.
+  for (const char* output : {"input.txt", "_Answer.txt", "result.xml", "Solution.exe"}) {
+    problem.OutputFile = output;
+    run->SetRunProblem(problem);
+    run->Run();
+    ExpectResult(4, kFail, "Fail", "Bad file name in problem", 0);
+  }
 }
 
 TEST_F(Pipeline, NoTestSelectedChangesNothing) {

@@ -6,6 +6,7 @@
 #include "base/ClearDirectory.h"
 #include "base/FileCopy.h"
 #include "base/Results.h"
+#include "base/SafeFile.h"
 #include "testing/CheckerResult.h"
 #include "testing/Report.h"
 #include "testing/SandboxNote.h"
@@ -91,10 +92,28 @@ bool TestByTest::StartSupervisor() {
   return true;
 }
 
+// The testing and report folders are emptied as the run goes: a solution there would go.
+bool TestByTest::SolutionInWorkFolders() const {
+  std::error_code ec;
+  const std::filesystem::path solution = std::filesystem::weakly_canonical(SolutionExe, ec);
+  for (const auto& dir : {TestingDir, ReportDir}) {
+    const std::filesystem::path folder = std::filesystem::weakly_canonical(dir, ec);
+    const auto relative = solution.lexically_relative(folder);
+    if (!folder.empty() && !relative.empty() && *relative.begin() != "..") return true;
+  }
+  return false;
+}
+
 bool TestByTest::Run() {
   const int last = RunProblem ? RunProblem->LastTest() : 0;
   bool any = false;
   for (int k = 1; k <= last; ++k) any = any || Results[k].Selected;
+  if (any && SolutionInWorkFolders()) {
+    ui_.Message("Error: the solution lies in the tester's testing or report folder, which a run empties; "
+                "move it elsewhere");
+    Reset();
+    return false;
+  }
   if (any && !StartSupervisor()) {
     Reset();
     return false;
@@ -117,31 +136,37 @@ bool TestByTest::Run() {
 }
 
 void TestByTest::RunOneTest(int k) {
+  CurrentTest = k;
   if (!FileNamesStayInside(k)) {
-    CurrentTest = k;
     SetVerdict(kFail, "Fail", "Bad file name in problem");
     return;
   }
-  CopyInput(k);
+  if (!CopyInput(k)) return;
   // The supervisor died under an earlier test: this one gets a new one.
   if (!supervisor_->Running() && !supervisor_->Start()) {
     SetVerdict(kFail, "Fail", kSupervisorEnded);
     return;
   }
   if (RunSolution() != 0) return;
-  if (SaveOutput() != 0) {
-    SetVerdict(kPresentationError, "Presentation error", "No output file");
-    return;
-  }
-  CopyAnswer();
-  RestoreInput();
+  RemovePlantedFiles();
+  if (SaveOutput() != 0) return;
+  if (!CopyAnswer() || !RestoreInput()) return;
   RunChecker();
 }
 
+Text TestByTest::InputName() const { return RunProblem->InputFile.empty() ? kStdinFile : RunProblem->InputFile; }
+
+Text TestByTest::OutputName() const {
+  return RunProblem->OutputFile.empty() ? kStdoutFile : RunProblem->OutputFile;
+}
+
 bool TestByTest::FileNamesStayInside(int k) const {
-  const Problem& p = *RunProblem;
-  const Test& t = p.Tests[k];
-  return IsPlainFileName(p.InputFile) && IsPlainFileName(p.OutputFile) && IsPlainFileName(t.Input) &&
+  const Test& t = RunProblem->Tests[k];
+  const Text in = InputName(), out = OutputName();
+  // A name the tester itself uses in the testing folder would let one file stand for another.
+  for (const char* own : {kAnswerFile, kResultFile, kSolutionFile})
+    if (in == own || out == own) return false;
+  return IsPlainFileName(in) && IsPlainFileName(out) && in != out && (t.Input.empty() || IsPlainFileName(t.Input)) &&
          (t.Answer.empty() || IsPlainFileName(t.Answer));
 }
 
@@ -152,16 +177,25 @@ void TestByTest::SetVerdict(TestOutcome outcome, const Text& verdict, const Text
   r.Comment = comment;
 }
 
-void TestByTest::CopyInput(int k) {
+bool TestByTest::CopyFailed(const Text& what, const std::error_code& error) {
+  SetVerdict(kFail, "Fail", "Cannot copy " + what + ": " + Utf8ToCp1251(error.message()));
+  return false;
+}
+
+bool TestByTest::CopyInput(int k) {
   const Problem& p = *RunProblem;
   Progress.SetStep("Copy input file");
-  ClearDirectory(TestingDir);
+  EmptyDirectory(TestingDir);
+  // An empty Input: the test has no input file, and the solution runs without one.
+  if (p.Tests[k].Input.empty()) return true;
   const std::filesystem::path source = JoinName(p.Folder, p.Tests[k].Input);
-  CopyReplacing(source, JoinName(TestingDir, p.InputFile));
-  CurrentTest = k;
+  std::error_code error;
+  if (!CopyReplacing(source, JoinName(TestingDir, InputName()), false, &error))
+    return CopyFailed("input file " + p.Tests[k].Input, error);
   const std::filesystem::path copy = JoinName(ReportDir, p.Tests[k].Input);
-  CopyReplacing(source, copy);
+  if (!CopyReplacing(source, copy, false, &error)) return CopyFailed("input file into the report", error);
   Results[k].InputCopy = copy;
+  return true;
 }
 
 ChildLimits TestByTest::SolutionLimits() const {
@@ -177,17 +211,28 @@ ChildLimits TestByTest::SolutionLimits() const {
 
 int TestByTest::RunSolution() {
   Progress.SetStep("Run solution");
-  const std::filesystem::path exe = Join(TestingDir, "Solution.exe");
-  CopyReplacing(SolutionExe, exe, true);
+  const std::filesystem::path exe = Join(TestingDir, kSolutionFile);
+  std::error_code error;
+  // A solution that is not there is left to fail to start, as it does: "Cannot run solution".
+  if (std::filesystem::exists(SolutionExe, error) && !CopyReplacing(SolutionExe, exe, true, &error))
+    return CopyFailed("solution", error), 1;
   TestResult& r = Results[CurrentTest];
   ChildRequest request;
   request.Command = {exe, {}};
   request.WorkingDirectory = TestingDir;
   request.Limits = SolutionLimits();
   request.WriteFolders = {TestingDir};
+  // Standard streams for a problem that names no file: the test's input and its output.
+  if (RunProblem->InputFile.empty() && !RunProblem->Tests[CurrentTest].Input.empty())
+    request.Input = JoinName(TestingDir, InputName());
+  if (RunProblem->OutputFile.empty()) request.Output = JoinName(TestingDir, OutputName());
   const int code = supervisor_->Run(request, Progress.RunningTimeBar(), &r.SolutionStats);
-  const RunStats& stats = r.SolutionStats;
-  const ChildLimits& limits = request.Limits;
+  return SolutionVerdict(code, request.Limits);
+}
+
+// The verdict on the solution's run: 0 when it ended well and its output is to be judged.
+int TestByTest::SolutionVerdict(int code, const ChildLimits& limits) {
+  const RunStats& stats = Results[CurrentTest].SolutionStats;
   if (code == RunSupervisorEnded) {
     SetVerdict(kFail, "Fail", kSupervisorEnded);
   } else if (code == RunCannotStart) {
@@ -210,33 +255,58 @@ int TestByTest::RunSolution() {
 // The solution wrote its output up to the file size bound (and was refused the rest).
 bool TestByTest::OutputPassedLimit(int64_t limitBytes) const {
   std::error_code ec;
-  const auto size = std::filesystem::file_size(JoinName(TestingDir, RunProblem->OutputFile), ec);
+  const auto size = std::filesystem::file_size(JoinName(TestingDir, OutputName()), ec);
   return !ec && limitBytes > 0 && int64_t(size) >= limitBytes;
 }
 
+// What the solution left under the names of the answer and the checker's verdict would
+// pass for them.
+void TestByTest::RemovePlantedFiles() {
+  std::error_code ec;
+  for (const char* name : {kAnswerFile, kResultFile}) std::filesystem::remove_all(Join(TestingDir, name), ec);
+}
+
 int TestByTest::SaveOutput() {
+  const std::filesystem::path output = JoinName(TestingDir, OutputName());
+  // A link, a folder or a FIFO is no output: following it would read another file.
+  if (!IsRegularFile(output)) {
+    SetVerdict(kPresentationError, "Presentation error", "No output file");
+    return 1;
+  }
   const std::filesystem::path copy = Join(ReportDir, "Output" + TwoDigitNumber(CurrentTest) + ".txt");
-  if (!CopyReplacing(JoinName(TestingDir, RunProblem->OutputFile), copy)) return 1;
+  std::error_code error;
+  if (!CopyRegularFile(output, copy, int64_t(Config.OutputLimitMb) << 20, error))
+    return CopyFailed("output into the report", error), 1;
   Results[CurrentTest].OutputCopy = copy;
   return 0;
 }
 
-void TestByTest::CopyAnswer() {
+bool TestByTest::CopyAnswer() {
   const Problem& p = *RunProblem;
   Progress.SetStep("Copy answer file");
   const Text& answer = p.Tests[CurrentTest].Answer;
-  if (answer.empty()) return;
+  if (answer.empty()) return true;
   const std::filesystem::path source = JoinName(p.Folder, answer);
-  CopyReplacing(source, Join(TestingDir, "_Answer.txt"));
+  std::error_code error;
+  if (!CopyReplacing(source, Join(TestingDir, kAnswerFile), false, &error))
+    return CopyFailed("answer file " + answer, error);
   const std::filesystem::path copy = JoinName(ReportDir, answer);
-  CopyReplacing(source, copy);
+  if (!CopyReplacing(source, copy, false, &error)) return CopyFailed("answer file into the report", error);
   Results[CurrentTest].AnswerCopy = copy;
+  return true;
 }
 
-void TestByTest::RestoreInput() {
+bool TestByTest::RestoreInput() {
   const Problem& p = *RunProblem;
-  // The checker reads the true input even when the solution changed or deleted its copy.
-  CopyReplacing(JoinName(p.Folder, p.Tests[CurrentTest].Input), JoinName(TestingDir, p.InputFile));
+  // The checker reads the true input even when the solution changed or deleted its copy,
+  // or left a folder in its place.
+  const Text& input = p.Tests[CurrentTest].Input;
+  const std::filesystem::path copy = JoinName(TestingDir, InputName());
+  std::error_code error;
+  std::filesystem::remove_all(copy, error);
+  if (input.empty()) return true;
+  if (!CopyReplacing(JoinName(p.Folder, input), copy, false, &error)) return CopyFailed("input file " + input, error);
+  return true;
 }
 
 void TestByTest::RunChecker() {
@@ -244,11 +314,12 @@ void TestByTest::RunChecker() {
   ChildLimits limits;
   limits.WallMs = int64_t(Config.CheckerTimeLimitS) * 1000;
   limits.OutputFileBytes = int64_t(Config.OutputLimitMb) << 20;
-  checker_.Check(*supervisor_, {*RunProblem, CurrentTest, TestingDir, limits}, Results[CurrentTest], ui_);
+  checker_.Check(*supervisor_, {*RunProblem, CurrentTest, InputName(), OutputName(), TestingDir, limits},
+                 Results[CurrentTest], ui_);
 }
 
 int TestByTest::ReadCheckerResult() {
-  return korvane::ReadCheckerResult(Join(TestingDir, "result.xml"), Results[CurrentTest],
+  return korvane::ReadCheckerResult(Join(TestingDir, kResultFile), Results[CurrentTest],
                                     RunProblem->Tests[CurrentTest].Points, ui_);
 }
 

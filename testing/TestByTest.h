@@ -51,19 +51,28 @@ class TestByTest : public RunRecord {
   std::string ReportText() const;
   RunTotals Totals() const;
 
-  // The steps of one test, in their order.
-  void CopyInput(int k);
+  // The steps of one test, in their order; each that fails sets the test's verdict.
+  bool CopyInput(int k);
   int RunSolution();
+  void RemovePlantedFiles();
   int SaveOutput();
-  void CopyAnswer();
-  void RestoreInput();
+  bool CopyAnswer();
+  bool RestoreInput();
   void RunChecker();
   int ReadCheckerResult();
+
+  // The names of the input and output in the testing folder: the problem's, or for a
+  // problem that reads standard input or writes standard output, these.
+  Text InputName() const;
+  Text OutputName() const;
 
  private:
   void RunOneTest(int k);
   bool StartSupervisor();
+  bool SolutionInWorkFolders() const;
   ChildLimits SolutionLimits() const;
+  int SolutionVerdict(int code, const ChildLimits& limits);
+  bool CopyFailed(const Text& what, const std::error_code& error);
   bool OutputPassedLimit(int64_t limitBytes) const;
   SandboxSettings SandboxFromConfig(std::string* unknownUser) const;
   bool FileNamesStayInside(int k) const;

@@ -1,0 +1,25 @@
+#pragma once
+// Reading and copying files that an untrusted program may have left: only regular files,
+// never through a link, never blocking on a FIFO, and never more than a bound.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace korvane {
+
+enum class SafeRead { Ok, Missing, NotRegular, TooLarge, Failed };
+
+// Reads file into bytes when it is a regular file of at most maxBytes.
+SafeRead ReadRegularFile(const std::filesystem::path& file, int64_t maxBytes, std::string& bytes);
+
+// Whether file is a regular file itself (not a link, a folder or a FIFO).
+bool IsRegularFile(const std::filesystem::path& file);
+
+// Copies the regular file from (at most maxBytes of it, 0: all) to a new file to, which
+// replaces whatever stood there. false with the reason in error.
+bool CopyRegularFile(const std::filesystem::path& from, const std::filesystem::path& to, int64_t maxBytes,
+                     std::error_code& error);
+
+}  // namespace korvane
