@@ -129,6 +129,7 @@ void RunWizard(ImportContext& context, ProblemBase& base, WizardPages& pages, Ui
     RunTestPages(context, pages);
     if (ui.AskYesNo(kFinishQuestion)) break;
   }
+  BaseChange change(base);
   PrepareDestination(context, base);
   context.Destination.AddToBase(context.Source, base, ui);
 }

@@ -7,6 +7,7 @@
 namespace korvane {
 
 int AddProblemFromFile(ProblemBase& base, const std::filesystem::path& file, Ui& ui) {
+  BaseChange change(base);
   if (!base.MayChange()) return kResultFailed;
   ImportContext context;
   std::error_code ec;
@@ -18,8 +19,10 @@ int AddProblemFromFile(ProblemBase& base, const std::filesystem::path& file, Ui&
 }
 
 bool RemoveProblem(ProblemBase& base, Text id) {
+  BaseChange change(base);
   if (!base.MayChange()) return false;
   bool removed = base.Remove(DecimalValue(id));
+  if (!removed) return false;
   // An Id that is no number names no folder: nothing of the base's own is ever emptied.
   if (auto folder = ProblemFolder(base.Paths(), id)) ClearDirectory(*folder);
   return removed;

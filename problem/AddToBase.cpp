@@ -61,10 +61,16 @@ int Problem::AddToBase(const Problem& source, ProblemBase& base, Ui& ui) {
     return kResultFailed;
   }
   std::error_code ec;
+  const bool folderWasThere = std::filesystem::exists(Folder, ec);
   std::filesystem::create_directories(Folder, ec);
-  if (!CopyFiles(source, *this, ui)) return kResultFailed;
+  // A failed add leaves no half-filled folder for the next problem to inherit.
+  auto undo = [&] {
+    if (!folderWasThere) std::filesystem::remove_all(Folder, ec);
+    return kResultFailed;
+  };
+  if (!CopyFiles(source, *this, ui)) return undo();
   // A problem whose Problem.xml could not be written would stand in the base unloadable.
-  if (Save(ui) != kResultOk) return kResultFailed;
+  if (Save(ui) != kResultOk) return undo();
   ProblemBaseEntry& entry = base.Append();
   entry.Number = base.maxProblNumber + 1;
   entry.Id = base.NewId();
@@ -72,7 +78,12 @@ int Problem::AddToBase(const Problem& source, ProblemBase& base, Ui& ui) {
   entry.GId = GId;
   entry.Name = Name;
   ++base.maxProblNumber;
-  base.Save();
+  // Added only when the base says so on disk.
+  if (!base.Save()) {
+    base.Unlink(entry.Number);
+    --base.maxProblNumber;
+    return undo();
+  }
   base.Refresh();
   return kResultOk;
 }

@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "base/AtomicFile.h"
+#include "base/FileLock.h"
 #include "problem/Problem.h"
 #include "base/Results.h"
 #include "problem/XmlFile.h"
@@ -51,11 +52,11 @@ ProblemBaseEntry& ProblemBase::Append() {
   return entry;
 }
 
-int ProblemBase::Load() {
+int ProblemBase::Load(bool tellMissing) {
   CFile in(std::fopen(paths_.ProblemBaseFile.c_str(), "rb"));
   if (!in) {
     unread_ = errno != ENOENT;  // a base not made yet is an empty base
-    ui_.Message(kCannotLoadBase);
+    if (unread_ || tellMissing) ui_.Message(kCannotLoadBase);
     return kResultFailed;
   }
   XmlParser parser = CreateXmlParser();
@@ -75,6 +76,21 @@ int ProblemBase::Load() {
   unread_ = false;
   return kResultOk;
 }
+
+int ProblemBase::Reload() {
+  while (Entries) Entries = std::move(Entries->Next);
+  tail_ = &Entries;
+  maxProblNumber = 0;
+  return Load(false);
+}
+
+BaseChange::BaseChange(ProblemBase& base)
+    : lock_(FileLock::Take(base.Paths().ProblemsDir.native() + "ProblemBase.lock", true)) {
+  base.Reload();
+  base.Refresh();
+}
+
+BaseChange::~BaseChange() = default;
 
 std::string ProblemBase::SaveText() const {
   std::string out =
@@ -107,16 +123,17 @@ ProblemBaseEntry* ProblemBase::Find(int32_t number) const {
   return nullptr;
 }
 
-bool ProblemBase::Remove(int32_t number) {
+bool ProblemBase::Unlink(int32_t number) {
   for (std::unique_ptr<ProblemBaseEntry>* link = &Entries; *link; link = &(*link)->Next) {
     if ((*link)->Number != number) continue;
     if (!(*link)->Next) tail_ = link;  // the last entry goes: appending continues here
     *link = std::move((*link)->Next);
-    Save();
     return true;
   }
   return false;
 }
+
+bool ProblemBase::Remove(int32_t number) { return Unlink(number) && Save(); }
 
 void ProblemBase::FillList(ListControl& list) const {
   list.Clear();

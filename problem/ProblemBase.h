@@ -13,6 +13,8 @@
 
 namespace korvane {
 
+class FileLock;
+
 struct ProblemBaseEntry {
   int32_t Number = 0;
   Text Id;  // decimal digits, zero-padded to at least four
@@ -32,15 +34,22 @@ class ProblemBase {
   // The main window's problem list; Refresh does nothing until it is set.
   ListControl* BoundList = nullptr;
 
-  // Appends the entries of ProblemBase.xml; 0, or 1 or 2 after a message.
-  int Load();
+  // Appends the entries of ProblemBase.xml; 0, or 1 or 2 after a message (none for a
+  // base not made yet, unless tellMissing).
+  int Load(bool tellMissing = true);
+  // Forgets the entries and reads ProblemBase.xml anew, saying nothing of a base not
+  // made yet (the first load told).
+  int Reload();
   // Writes ProblemBase.xml beside and renames it into place; false after a message.
   bool Save();
   Text NewId() const;
   std::filesystem::path NewFolder() const;
   ProblemBaseEntry* Find(int32_t number) const;
-  // Removes the first entry with that number and saves; false when none has it.
+  // Removes the first entry with that number and saves; false when none has it or the
+  // base could not be saved (the user is told).
   bool Remove(int32_t number);
+  // Removes the first entry with that number from memory only.
+  bool Unlink(int32_t number);
   void FillList(ListControl& list) const;
   void Refresh();
 
@@ -59,6 +68,18 @@ class ProblemBase {
   Ui& ui_;
   std::unique_ptr<ProblemBaseEntry>* tail_ = &Entries;
   bool unread_ = false;
+};
+
+// A change of the base by this process: holds the base's lock (so that no other
+// process changes it meanwhile) and reads the base anew under it, so that the change
+// starts from what is on disk.
+class BaseChange {
+ public:
+  explicit BaseChange(ProblemBase& base);
+  ~BaseChange();
+
+ private:
+  std::unique_ptr<FileLock> lock_;
 };
 
 // The line of an entry in a problem list: "0007. Title".

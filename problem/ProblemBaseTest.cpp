@@ -139,8 +139,8 @@ TEST_F(Base, AFailedCopyLeavesTheBaseAsItWas) {
   EXPECT_EQ(inst.ui.messages.back(), "Cannot copy input file Input03.txt");
   EXPECT_EQ(ReadFile(inst.paths.ProblemBaseFile), before);
   EXPECT_EQ(base.Find(2), nullptr);
-  EXPECT_TRUE(std::filesystem::exists(inst.paths.ProblemsDir / "0002/Input02.txt"));
-  EXPECT_FALSE(std::filesystem::exists(inst.paths.ProblemsDir / "0002/Problem.xml"));
+  // The folder it made goes with it: the next problem inherits no stray file.
+  EXPECT_FALSE(std::filesystem::exists(inst.paths.ProblemsDir / "0002"));
 }
 
 TEST_F(Base, ATestWithoutAnswerGetsNoAnswerFile) {
@@ -150,11 +150,36 @@ TEST_F(Base, ATestWithoutAnswerGetsNoAnswerFile) {
 }
 
 TEST_F(Base, AProblemFileThatCannotBeWrittenAddsNoEntry) {
-  std::filesystem::create_directories(inst.paths.ProblemsDir / "0001/Problem.xml.new");
-  EXPECT_EQ(Add("Lost"), kResultFailed);
+  {
+    test::ScopedFileSizeLimit full(64);  // the inputs fit, Problem.xml does not
+    EXPECT_EQ(Add("Lost"), kResultFailed);
+  }
   EXPECT_EQ(inst.ui.messages.back(), kCannotCreateProblemFile);
   EXPECT_EQ(base.Entries, nullptr);
   EXPECT_FALSE(std::filesystem::exists(inst.paths.ProblemBaseFile));
+}
+
+// A base that cannot be saved (a full disk) adds nothing: the problem is not reported
+// added, and its folder goes.
+TEST_F(Base, ABaseThatCannotBeSavedAddsNothing) {
+  ASSERT_EQ(Add(std::string(600, 'F')), kResultOk);  // a long base, so that a small problem file still fits
+  const std::string before = ReadFile(inst.paths.ProblemBaseFile);
+  test::TempDir source;
+  WriteFile(source / "Problem.xml", "<Problem Name=\"B\" TestCount=\"0\"/>");
+  {
+    test::ScopedFileSizeLimit full(long(before.size()) + 8);
+    EXPECT_NE(AddProblemFromFile(base, source / "Problem.xml", inst.ui), kResultOk);
+  }
+  EXPECT_NE(std::find(inst.ui.messages.begin(), inst.ui.messages.end(), Text(kCannotSaveBase)), inst.ui.messages.end());
+  EXPECT_EQ(std::find(inst.ui.messages.begin(), inst.ui.messages.end(), Text(kProblemAdded)), inst.ui.messages.end());
+  EXPECT_EQ(ReadFile(inst.paths.ProblemBaseFile), before);
+  EXPECT_FALSE(std::filesystem::exists(inst.paths.ProblemsDir / "0002"));
+  {
+    test::ScopedFileSizeLimit full(16);
+    EXPECT_FALSE(RemoveProblem(base, "0001"));
+  }
+  EXPECT_EQ(ReadFile(inst.paths.ProblemBaseFile), before);
+  EXPECT_TRUE(std::filesystem::exists(inst.paths.ProblemsDir / "0001/Problem.xml"));
 }
 
 TEST_F(Base, ABaseNotReadInFullIsNeverSavedOver) {
@@ -169,7 +194,7 @@ TEST_F(Base, ABaseNotReadInFullIsNeverSavedOver) {
 
 TEST_F(Base, ASaveThatFailsKeepsTheOldFile) {
   WriteBase("old");
-  std::filesystem::create_directory(inst.paths.ProblemBaseFile.native() + ".new");
+  test::ScopedFileSizeLimit full(16);
   EXPECT_FALSE(base.Save());
   EXPECT_EQ(inst.ui.messages.back(), kCannotSaveBase);
   EXPECT_EQ(ReadFile(inst.paths.ProblemBaseFile), "old");

@@ -86,10 +86,12 @@ TEST(ProblemSave, AFailedWriteKeepsTheOldFile) {
   TempDir tmp;
   FakeUi ui;
   WriteFile(tmp / "Problem.xml", "old");
-  std::filesystem::create_directory(tmp / "Problem.xml.new");  // the write beside cannot be made
   Problem p = FullRecord();
   p.Folder = tmp.dir();
-  EXPECT_EQ(p.Save(ui), kResultFailed);
+  {
+    test::ScopedFileSizeLimit full(64);  // the write beside cannot be finished
+    EXPECT_EQ(p.Save(ui), kResultFailed);
+  }
   EXPECT_EQ(ReadFile(tmp / "Problem.xml"), "old");
   p.Folder = tmp / "missing/";
   EXPECT_EQ(p.Save(ui), kResultFailed);

@@ -10,6 +10,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -35,11 +36,29 @@ constexpr int64_t kNsPerMs = 1000000;
 // How long past a child's limit the supervisor may stay silent before it counts as gone.
 constexpr int64_t kSupervisorGraceNs = 5000 * kNsPerMs;
 
+// A stop request wakes every wait through this pipe; the signal handler only writes.
+std::atomic<int> gStopSignal{0};
+int gStopPipe[2] = {-1, -1};
+
+void EnsureStopPipe() {
+  if (gStopPipe[0] < 0 && pipe2(gStopPipe, O_CLOEXEC | O_NONBLOCK) != 0) gStopPipe[0] = gStopPipe[1] = -1;
+}
+
+void OnStopSignal(int signal) {
+  int expected = 0;
+  gStopSignal.compare_exchange_strong(expected, signal);
+  const int saved = errno;
+  if (gStopPipe[1] >= 0) (void)!write(gStopPipe[1], "s", 1);
+  errno = saved;
+}
+
 // Waits for one answer until deadlineNs (INT64_MAX: for ever). 1: an answer, 0: the
-// deadline passed, -1: the supervisor is gone.
+// deadline passed, -1: the supervisor is gone, -2: a stop was asked for.
 int Receive(int socket, proto::Answer* answer, int64_t deadlineNs) {
-  pollfd fd{socket, POLLIN, 0};
+  EnsureStopPipe();
+  pollfd fds[2] = {{socket, POLLIN, 0}, {gStopPipe[0], POLLIN, 0}};
   for (;;) {
+    if (gStopSignal.load() != 0) return -2;
     timespec ts{};
     timespec* timeout = nullptr;
     if (deadlineNs != INT64_MAX) {
@@ -47,10 +66,11 @@ int Receive(int socket, proto::Answer* answer, int64_t deadlineNs) {
       ts = {time_t(left / 1000000000), long(left % 1000000000)};
       timeout = &ts;
     }
-    int ready = ppoll(&fd, 1, timeout, nullptr);
+    int ready = ppoll(fds, fds[1].fd >= 0 ? 2 : 1, timeout, nullptr);
     if (ready < 0 && errno == EINTR) continue;
     if (ready < 0) return -1;
     if (ready == 0) return 0;
+    if (!(fds[0].revents & (POLLIN | POLLHUP | POLLERR))) continue;
     ssize_t n = recv(socket, answer, sizeof *answer, 0);
     if (n < 0 && errno == EINTR) continue;
     return n == ssize_t(sizeof *answer) ? 1 : -1;
@@ -243,7 +263,7 @@ int Supervisor::Run(const ChildRequest& request, ProgressBar& timeBar, RunStats*
     got = Receive(socket_, &answer, limitMs < 0 ? INT64_MAX : start + limitMs * kNsPerMs + kSupervisorGraceNs);
   if (got != 1 || answer.Kind != proto::kEnded || answer.Id != id) {
     Stop();
-    return RunSupervisorEnded;
+    return got == -2 ? RunStopped : RunSupervisorEnded;
   }
   FillStats(answer, stats);
   if (answer.ExecErrno != 0) return RunCannotStart;
@@ -254,6 +274,38 @@ int Supervisor::Run(const ChildRequest& request, ProgressBar& timeBar, RunStats*
   timeBar.SetPosition(0);
   if (WIFSIGNALED(answer.Status)) return 128 + WTERMSIG(answer.Status);
   return WEXITSTATUS(answer.Status);
+}
+
+namespace {
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+struct sigaction gFormer[4];
+}  // namespace
+
+StopSignalsCaught::StopSignalsCaught() {
+  EnsureStopPipe();
+  struct sigaction action {};
+  sigemptyset(&action.sa_mask);
+  for (int i = 0; i < 4; ++i) {
+    // A closed standard output (korvane test | head -1) must not end the run.
+    action.sa_handler = kStopSignals[i] == SIGPIPE ? SIG_IGN : OnStopSignal;
+    sigaction(kStopSignals[i], &action, &gFormer[i]);
+  }
+}
+
+StopSignalsCaught::~StopSignalsCaught() {
+  for (int i = 0; i < 4; ++i) sigaction(kStopSignals[i], &gFormer[i], nullptr);
+}
+
+void RequestStop() { OnStopSignal(-1); }
+
+int StopSignal() { return gStopSignal.load(); }
+
+void ClearStop() {
+  int requested = -1;
+  if (!gStopSignal.compare_exchange_strong(requested, 0)) return;  // a signal stays: the program ends
+  char drain[64];
+  while (gStopPipe[0] >= 0 && read(gStopPipe[0], drain, sizeof drain) > 0) {
+  }
 }
 
 void StartShellCommand(const std::filesystem::path& document) {

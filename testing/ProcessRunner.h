@@ -18,6 +18,7 @@ namespace korvane {
 inline constexpr int RunCannotStart = -25;
 inline constexpr int RunTimedOut = -26;
 inline constexpr int RunSupervisorEnded = -27;
+inline constexpr int RunStopped = -28;  // the run was asked to stop; the child is gone
 
 // A program and its arguments, passed as an argument vector.
 struct CommandLine {
@@ -100,7 +101,8 @@ class Supervisor {
 
   // Runs one child to its end, moving timeBar once a second against its wall-clock
   // limit. Returns its exit code, RunCannotStart, RunTimedOut when the limit ended it,
-  // or RunSupervisorEnded when the supervisor died meanwhile (it is then stopped).
+  // RunSupervisorEnded when the supervisor died meanwhile, or RunStopped (the
+  // supervisor is then stopped, its children with it).
   int Run(const ChildRequest& request, ProgressBar& timeBar, RunStats* stats = nullptr);
 
  private:
@@ -112,6 +114,21 @@ class Supervisor {
   int socket_ = -1;
   uint32_t nextId_ = 1;
 };
+
+// Stopping a run. SIGINT, SIGTERM and SIGHUP, while caught, ask the run to stop (the
+// running child ends at once and Run returns RunStopped); so does RequestStop, for the
+// desktop's Cancel. StopSignal tells the signal (or -1 for RequestStop, 0 for none).
+class StopSignalsCaught {
+ public:
+  StopSignalsCaught();
+  ~StopSignalsCaught();  // the signals' former handling comes back
+  StopSignalsCaught(const StopSignalsCaught&) = delete;
+  StopSignalsCaught& operator=(const StopSignalsCaught&) = delete;
+};
+void RequestStop();
+int StopSignal();
+// Forgets a RequestStop (a caught signal stays), before a new run.
+void ClearStop();
 
 // Opens a document with the desktop's opener (KORVANE_OPENER, else xdg-open), detached.
 // Failures stay silent.

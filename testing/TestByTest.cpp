@@ -104,6 +104,29 @@ bool TestByTest::SolutionInWorkFolders() const {
   return false;
 }
 
+std::unique_ptr<FileLock> LockWorkDir(const SetupPaths& paths, bool wait, Ui& ui,
+                                      const std::function<void()>& onWait) {
+  const std::filesystem::path workDir = paths.SetupDir.native() + "WorkDir";
+  if (auto lock = FileLock::Take(workDir, false)) return lock;
+  if (!wait) {
+    ui.Message("Error: another run is using " + PathToText(workDir));
+    return nullptr;
+  }
+  if (onWait) onWait();
+  return FileLock::Take(workDir, true);
+}
+
+void TestByTest::HoldWorkDir(std::unique_ptr<FileLock> lock) { heldLock_ = std::move(lock); }
+
+bool TestByTest::LockWorkDir() {
+  if (heldLock_) return true;
+  workLock_ = korvane::LockWorkDir(paths_, WaitForOtherRuns, ui_, [this] {
+    Progress.SetStep(kWaitingForRun);
+    if (OnSandboxNote) OnSandboxNote(kWaitingForRun);
+  });
+  return workLock_ != nullptr;
+}
+
 bool TestByTest::Run() {
   const int last = RunProblem ? RunProblem->LastTest() : 0;
   bool any = false;
@@ -111,11 +134,10 @@ bool TestByTest::Run() {
   if (any && SolutionInWorkFolders()) {
     ui_.Message("Error: the solution lies in the tester's testing or report folder, which a run empties; "
                 "move it elsewhere");
-    Reset();
     return false;
   }
-  if (any && !StartSupervisor()) {
-    Reset();
+  if (any && (!LockWorkDir() || !StartSupervisor())) {
+    workLock_.reset();
     return false;
   }
   Progress.SetVisible(true);
@@ -123,14 +145,22 @@ bool TestByTest::Run() {
   Progress.SetLastResult("");
   Reset();
   checker_.Forget();
-  for (int k = 1; k <= last; ++k) {
+  ClearStop();
+  for (int k = 1; k <= last && StopSignal() == 0; ++k) {
     Progress.SetCurrentTest(k);
     if (!Results[k].Selected) continue;
     RunOneTest(k);
+    // A test that a stop cut short did not run.
+    if (StopSignal() != 0) {
+      Results[k] = TestResult{Results[k].Selected};
+      Results[k].Verdict = "Not tested";
+      break;
+    }
     Progress.SetLastResult(Results[CurrentTest].Verdict, Results[CurrentTest].SolutionStats);
     if (AfterTest) AfterTest(k);
   }
   supervisor_.reset();
+  workLock_.reset();
   Progress.SetVisible(false);
   return true;
 }

@@ -9,6 +9,7 @@
 
 #include <functional>
 
+#include "base/FileLock.h"
 #include "base/SetupPaths.h"
 #include "base/Settings.h"
 #include "base/Ui.h"
@@ -17,6 +18,13 @@
 #include "testing/TestingProgress.h"
 
 namespace korvane {
+
+inline constexpr const char* kWaitingForRun = "Waiting for another run to end";
+
+// The lock that keeps two runs of one installation apart. Without wait, null at once
+// (after a message) when another run holds it; with wait, onWait is called first.
+std::unique_ptr<FileLock> LockWorkDir(const SetupPaths& paths, bool wait, Ui& ui,
+                                      const std::function<void()>& onWait);
 
 class TestByTest : public RunRecord {
  public:
@@ -32,6 +40,12 @@ class TestByTest : public RunRecord {
   std::function<void(int)> AfterTest;
   // Called once per run with what the sandbox lacks, when it lacks something.
   std::function<void(const Text&)> OnSandboxNote;
+  // Another run holds the installation's WorkDir: wait for it (saying so once), or refuse.
+  bool WaitForOtherRuns = true;
+
+  // Keeps the WorkDir lock the caller took before constructing this run (whose
+  // construction empties the report folder), so that Run need not take it.
+  void HoldWorkDir(std::unique_ptr<FileLock> lock);
 
   void SetRunProblem(const Problem& problem);
 
@@ -69,6 +83,7 @@ class TestByTest : public RunRecord {
  private:
   void RunOneTest(int k);
   bool StartSupervisor();
+  bool LockWorkDir();
   bool SolutionInWorkFolders() const;
   ChildLimits SolutionLimits() const;
   int SolutionVerdict(int code, const ChildLimits& limits);
@@ -82,6 +97,8 @@ class TestByTest : public RunRecord {
   Ui& ui_;
   CheckerRunner checker_;
   std::unique_ptr<Supervisor> supervisor_;
+  std::unique_ptr<FileLock> workLock_;  // for one run
+  std::unique_ptr<FileLock> heldLock_;  // the caller's, for as long as this object lives
 };
 
 }  // namespace korvane

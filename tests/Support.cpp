@@ -1,6 +1,8 @@
 #include "tests/Support.h"
 
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 
 #include <fstream>
 #include <sstream>
@@ -57,6 +59,23 @@ ScopedCwd::ScopedCwd(const std::filesystem::path& dir) : old_(std::filesystem::c
 ScopedCwd::~ScopedCwd() {
   std::error_code ec;
   std::filesystem::current_path(old_, ec);
+}
+
+ScopedFileSizeLimit::ScopedFileSizeLimit(long bytes) {
+  rlimit limit;
+  getrlimit(RLIMIT_FSIZE, &limit);
+  old_ = limit.rlim_cur;
+  limit.rlim_cur = rlim_t(bytes);
+  signal(SIGXFSZ, SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+ScopedFileSizeLimit::~ScopedFileSizeLimit() {
+  rlimit limit;
+  getrlimit(RLIMIT_FSIZE, &limit);
+  limit.rlim_cur = old_;
+  setrlimit(RLIMIT_FSIZE, &limit);
+  signal(SIGXFSZ, SIG_DFL);
 }
 
 std::string ReadFile(const std::filesystem::path& file) {

@@ -78,6 +78,19 @@ class ScopedCwd {
   std::filesystem::path old_;
 };
 
+// While it lives, no file of this process may grow past bytes: writes fail as on a full
+// disk (root included), with SIGXFSZ ignored.
+class ScopedFileSizeLimit {
+ public:
+  explicit ScopedFileSizeLimit(long bytes);
+  ~ScopedFileSizeLimit();
+  ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
+  ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
+
+ private:
+  unsigned long old_;
+};
+
 std::string ReadFile(const std::filesystem::path& file);
 void WriteFile(const std::filesystem::path& file, const std::string& bytes);
 // Writes an executable script (its text should start with "#!").

@@ -31,7 +31,7 @@ const char* kUsage =
     "  list                 list the problems of the base\n"
     "  add FILE             add the problem that FILE (a Problem.xml) describes\n"
     "  remove ID            remove a problem (ID as shown, 0001, or its number, 1)\n"
-    "  test --solution PATH --problem ID [--tests LIST] [--open]\n"
+    "  test --solution PATH --problem ID [--tests LIST] [--open] [--no-wait]\n"
     "                       test a solution; LIST is \"all\" or a list such as 1,3-5\n"
     "  --help               show this text\n"
     "  --version            show the version\n"
@@ -109,6 +109,7 @@ int Remove(const Args& args, std::ostream& err) {
 struct TestRequest {
   std::string solution, problem, tests = "all";
   bool open = false;
+  bool noWait = false;
 };
 
 // --name VALUE and --name=VALUE alike.
@@ -122,8 +123,8 @@ std::optional<TestRequest> ParseTestArgs(const Args& args) {
       value = name.substr(eq + 1);
       name = name.substr(0, eq);
     }
-    if (name == "--open" && !inline_value) {
-      request.open = true;
+    if ((name == "--open" || name == "--no-wait") && !inline_value) {
+      (name == "--open" ? request.open : request.noWait) = true;
       continue;
     }
     if (!inline_value) {
@@ -175,7 +176,7 @@ void PrintTotals(const TestByTest& run, std::ostream& out) {
 int RunTests(const Args& args, std::ostream& out, std::ostream& err) {
   TerminalUi ui(err);
   auto request = ParseTestArgs(args);
-  if (!request) return Usage(err, "korvane test --solution PATH --problem ID [--tests LIST] [--open]");
+  if (!request) return Usage(err, "korvane test --solution PATH --problem ID [--tests LIST] [--open] [--no-wait]");
   return WithObjects(ui, [&](Objects& objects, int) {
     const ProblemBaseEntry* entry = objects.Base.Find(DecimalValue(request->problem));
     auto folder = entry ? ProblemFolder(objects.Paths, entry->Id) : std::nullopt;
@@ -183,7 +184,10 @@ int RunTests(const Args& args, std::ostream& out, std::ostream& err) {
       err << "No problem " << request->problem << " in the base\n";
       return kExitBadRequest;
     }
+    auto lock = LockWorkDir(objects.Paths, !request->noWait, ui, [&] { err << kWaitingForRun << std::endl; });
+    if (!lock) return kExitBadRequest;
     TestByTest run(objects.Paths, ui);
+    run.HoldWorkDir(std::move(lock));
     std::vector<std::string> problems;
     run.Config = ReadSettings(SettingsFileToRead(), &problems);
     for (const std::string& line : problems) err << line << "\n";
@@ -193,8 +197,11 @@ int RunTests(const Args& args, std::ostream& out, std::ostream& err) {
     RunRequest run_request{std::filesystem::absolute(request->solution, ec), {}, request->open};
     if (request->tests != "all") run_request.Tests = {TestChoice::List, Utf8ToCp1251(request->tests)};
     run.AfterTest = [&](int k) { out << TestLine(run, k) << std::endl; };
+    StopSignalsCaught stopping;
     if (StartRun(run, objects.CurrentProblem, run_request) == kRunNotStarted) return kExitBadRequest;
     PrintTotals(run, out);
+    // Stopped by a signal: the report of what ran is written, and the status says why.
+    if (StopSignal() > 0) return 128 + StopSignal();
     if (!loaded) return kExitBadRequest;
     return AllAccepted(run) ? kExitOk : kExitFailed;
   });

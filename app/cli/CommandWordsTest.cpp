@@ -6,6 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <fstream>
+#include <set>
 #include <sstream>
 
 #include "app/cli/CommandWords.h"
@@ -171,6 +174,112 @@ TEST_F(Installed, StoppingTheTesterGainsNothing) {
   }
   EXPECT_FALSE(stopped);
   EXPECT_NE(ReadFile(tmp / "out").find("Test 1 of 10: Time limit exceeded"), std::string::npos) << ReadFile(tmp / "out");
+}
+
+// Ctrl-C reaches the terminal's whole process group: the running program goes, the report
+// of what ran is written, and korvane ends with 130.
+TEST_F(Installed, InterruptedRunEndsCleanlyWithItsReport) {
+  ASSERT_EQ(Run("add '" SAMPLE_PROBLEM "'").status, 0);
+  test::WriteFile(settings, ReadFile(settings) + "Sandbox_read=" + std::filesystem::path(CLOCK_PATH).parent_path().native() + "\n");
+  const std::filesystem::path solution = tmp / "slow-on-2.sh";
+  test::WriteScript(solution, "#!/bin/sh\ngrep -q '^24 60 60 200' input.txt && exec '" CLOCK_PATH
+                              "'\necho $$ > pid\nexec sleep 100\n");
+  const std::string command = "exec '" KORVANE_PATH "' test --solution '" + solution.native() +
+                              "' --problem 1 --tests 1-3 > '" + (tmp / "out").native() + "' 2>&1";
+  pid_t pid = fork();
+  if (pid == 0) {
+    setpgid(0, 0);
+    setenv("KORVANE_SETTINGS", settings.c_str(), 1);
+    execl("/bin/sh", "sh", "-c", command.c_str(), nullptr);
+    _exit(127);
+  }
+  setpgid(pid, pid);
+  const std::filesystem::path pidFile = root / "WorkDir/Testing/pid";
+  int looping = 0;
+  for (int i = 0; i < 10000 && looping == 0; ++i) {
+    std::ifstream(pidFile) >> looping;
+    if (looping == 0) usleep(1000);
+  }
+  ASSERT_GT(looping, 0);
+  kill(-pid, SIGINT);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_EQ(WEXITSTATUS(status), 130);
+  const std::string out = ReadFile(tmp / "out");
+  EXPECT_NE(out.find("Test 1 of 10: Ok"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Test 2 of 10"), std::string::npos) << out;
+  EXPECT_NE(out.find("Tests runs: 3\nTests ok: 1\n"), std::string::npos) << out;
+  EXPECT_FALSE(test::ProcessAlive(looping));
+  const std::string report = ReadFile(root / "WorkDir/Report/report.html");
+  EXPECT_NE(report.find("<td>Not tested</td>"), std::string::npos);
+}
+
+// Starts the real korvane with args in the background; its output goes to out.
+pid_t StartKorvane(const std::filesystem::path& settings, const std::string& args, const std::filesystem::path& out) {
+  const std::string command = "exec '" KORVANE_PATH "' " + args + " > '" + out.native() + "' 2>&1";
+  pid_t pid = fork();
+  if (pid == 0) {
+    setenv("KORVANE_SETTINGS", settings.c_str(), 1);
+    execl("/bin/sh", "sh", "-c", command.c_str(), nullptr);
+    _exit(127);
+  }
+  return pid;
+}
+
+int WaitFor(pid_t pid) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WEXITSTATUS(status);
+}
+
+TEST_F(Installed, ConcurrentAddsKeepEveryProblemWithItsOwnFiles) {
+  constexpr int kAdds = 20;
+  std::vector<pid_t> adds;
+  for (int i = 0; i < kAdds; ++i) {
+    const std::filesystem::path package = tmp / ("package" + std::to_string(i));
+    std::filesystem::create_directories(package);
+    test::WriteFile(package / "in.txt", "input of " + std::to_string(i));
+    test::WriteFile(package / "Problem.xml", "<Problem Name=\"P" + std::to_string(i) +
+                                                 "\" TestCount=\"1\"><Test Input=\"in.txt\"/></Problem>");
+    adds.push_back(StartKorvane(settings, "add '" + (package / "Problem.xml").native() + "'", tmp / ("add" + std::to_string(i))));
+  }
+  for (pid_t pid : adds) EXPECT_EQ(WaitFor(pid), 0);
+  Result list = Run("list");
+  EXPECT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), kAdds) << list.out;
+  std::set<std::string> inputs;
+  for (int id = 1; id <= kAdds; ++id) {
+    char folder[16];
+    std::snprintf(folder, sizeof folder, "%04d", id);
+    const std::string name = ReadFile(root / "Problems" / folder / "Problem.xml");
+    const std::string input = ReadFile(root / "Problems" / folder / "Input01.txt");
+    const size_t at = name.find("Name=\"P");
+    ASSERT_NE(at, std::string::npos) << folder;
+    // Each folder holds its own package's files.
+    EXPECT_EQ("input of " + name.substr(at + 7, name.find('"', at + 7) - at - 7), input) << folder;
+    inputs.insert(input);
+  }
+  EXPECT_EQ(inputs.size(), size_t(kAdds));
+}
+
+TEST_F(Installed, TwoRunsNeverMix) {
+  ASSERT_EQ(Run("add '" SAMPLE_PROBLEM "'").status, 0);
+  const std::filesystem::path slow = tmp / "slow.sh", wrong = tmp / "wrong.sh";
+  test::WriteScript(slow, "#!/bin/sh\necho $$ > pid\nexec sleep 0.5\n");
+  test::WriteScript(wrong, "#!/bin/sh\necho 1 2 3 > output.txt\n");
+  const pid_t first = StartKorvane(settings, "test --solution '" + slow.native() + "' --problem 1 --tests 1", tmp / "first");
+  for (int i = 0; i < 10000 && !std::filesystem::exists(root / "WorkDir/Testing/pid"); ++i) usleep(1000);
+  Result refused = Run("test --solution '" + wrong.native() + "' --problem 1 --tests 2 --no-wait");
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.err.find("Error: another run is using"), std::string::npos) << refused.err;
+  const pid_t second = StartKorvane(settings, "test --solution '" + wrong.native() + "' --problem 1 --tests 2", tmp / "second");
+  EXPECT_EQ(WaitFor(first), 1);
+  EXPECT_EQ(WaitFor(second), 1);
+  const std::string one = ReadFile(tmp / "first"), two = ReadFile(tmp / "second");
+  EXPECT_NE(one.find("Test 1 of 10: Presentation error"), std::string::npos) << one;
+  EXPECT_EQ(one.find("Test 2 of 10"), std::string::npos) << one;
+  EXPECT_NE(two.find("Waiting for another run to end"), std::string::npos) << two;
+  EXPECT_NE(two.find("Test 2 of 10: wrong-answer"), std::string::npos) << two;
+  EXPECT_EQ(two.find("Test 1 of 10"), std::string::npos) << two;
 }
 
 TEST_F(Installed, TestRefusesBadRequests) {
