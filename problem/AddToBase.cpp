@@ -56,6 +56,10 @@ bool CopyFiles(const Problem& source, const Problem& d, Ui& ui) {
 
 int Problem::AddToBase(const Problem& source, ProblemBase& base, Ui& ui) {
   if (!base.MayChange()) return kResultFailed;
+  if (source.FileNamesConflict()) {
+    ui.Message(kNamesConflict);
+    return kResultFailed;
+  }
   if (base.maxProblNumber == std::numeric_limits<int32_t>::max()) {
     ui.Message("Error: the problem base has no numbers left");
     return kResultFailed;

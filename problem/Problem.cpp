@@ -90,7 +90,7 @@ int Problem::Load(const std::filesystem::path& path, Ui& ui) {
   Reset();
   std::string file;
   SplitLoadPath(path.native(), Folder, file);
-  CFile in(std::fopen(Join(Folder, file).c_str(), "rb"));
+  CFile in = OpenXmlFile(Join(Folder, file));
   if (!in) {
     ui.Message(kCannotLoadProblem);
     return kResultFailed;
@@ -157,6 +157,13 @@ int Problem::Save(Ui& ui) const {
     return kResultFailed;
   }
   return kResultOk;
+}
+
+bool Problem::FileNamesConflict() const {
+  const Text in = TestingInputName(), out = TestingOutputName();
+  for (const char* own : {kAnswerFile, kResultFile, kSolutionFile})
+    if (in == own || out == own) return true;
+  return in == out;
 }
 
 }  // namespace korvane

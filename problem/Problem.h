@@ -15,6 +15,18 @@ class ProblemBase;
 // A record has slots for tests 1 to 99; slot 0 stays empty.
 inline constexpr int kMaxTests = 99;
 
+// The files the tester itself puts into the testing folder, and the names there of the
+// input and output of a problem that reads standard input or writes standard output.
+inline constexpr const char* kSolutionFile = "Solution.exe";
+inline constexpr const char* kAnswerFile = "_Answer.txt";
+inline constexpr const char* kResultFile = "result.xml";
+inline constexpr const char* kStdinFile = "input.txt";
+inline constexpr const char* kStdoutFile = "output.txt";
+
+inline constexpr const char* kNamesConflict =
+    "Error: the output file's name is the input file's, or one the tester uses itself (_Answer.txt, result.xml, "
+    "Solution.exe)";
+
 struct Test {
   Text Input;
   Text Answer;  // may be empty: the test has no answer file
@@ -49,6 +61,12 @@ class Problem {
   void Reset();
   // The number of the last test a loop over this record may touch: TestCount kept to 0..99.
   int LastTest() const;
+  // The input's and output's names in the testing folder.
+  Text TestingInputName() const { return InputFile.empty() ? kStdinFile : InputFile; }
+  Text TestingOutputName() const { return OutputFile.empty() ? kStdoutFile : OutputFile; }
+  // Whether the input and output names would let one file of the testing folder stand for
+  // another: the same name, or a name the tester itself uses there.
+  bool FileNamesConflict() const;
 
   // Reads Problem.xml from a folder path ending with "/" or from an XML file's path.
   // 0 when read with a matching test count; 1 or 2 after a message through ui.

@@ -53,7 +53,7 @@ ProblemBaseEntry& ProblemBase::Append() {
 }
 
 int ProblemBase::Load(bool tellMissing) {
-  CFile in(std::fopen(paths_.ProblemBaseFile.c_str(), "rb"));
+  CFile in = OpenXmlFile(paths_.ProblemBaseFile);
   if (!in) {
     unread_ = errno != ENOENT;  // a base not made yet is an empty base
     if (unread_ || tellMissing) ui_.Message(kCannotLoadBase);

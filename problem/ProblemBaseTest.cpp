@@ -143,6 +143,28 @@ TEST_F(Base, AFailedCopyLeavesTheBaseAsItWas) {
   EXPECT_FALSE(std::filesystem::exists(inst.paths.ProblemsDir / "0002"));
 }
 
+TEST_F(Base, AFolderInPlaceOfTheBaseCannotBeLoaded) {
+  std::filesystem::create_directory(inst.paths.ProblemBaseFile);
+  EXPECT_EQ(base.Load(), kResultFailed);
+  EXPECT_EQ(inst.ui.messages, std::vector<Text>{kCannotLoadBase});
+  EXPECT_FALSE(base.MayChange());
+}
+
+TEST_F(Base, NamesThatLetOneFileStandForAnotherAreRefused) {
+  for (auto [in, out] : {std::pair{"in.txt", "in.txt"}, {"in.txt", "_Answer.txt"}, {"result.xml", "out.txt"},
+                         {"", "input.txt"}, {"a", "Solution.exe"}}) {
+    ImportContext context;
+    context.Source = inst.MakeProblem({"1"});
+    context.Source.CheckerExe = "";
+    context.Source.InputFile = in;
+    context.Source.OutputFile = out;
+    PrepareDestination(context, base);
+    EXPECT_EQ(context.Destination.AddToBase(context.Source, base, inst.ui), kResultFailed) << in << " " << out;
+    EXPECT_EQ(inst.ui.messages.back(), kNamesConflict);
+  }
+  EXPECT_EQ(base.Entries, nullptr);
+}
+
 TEST_F(Base, ATestWithoutAnswerGetsNoAnswerFile) {
   ASSERT_EQ(Add("NoAnswer", false), kResultOk);
   EXPECT_FALSE(std::filesystem::exists(inst.paths.ProblemsDir / "0001/Answer01.txt"));

@@ -110,6 +110,20 @@ class ProblemLoad : public ::testing::Test {
   Problem problem;
 };
 
+TEST_F(ProblemLoad, HugeFilesAndAttributesAreRefusedAtOnce) {
+  EXPECT_EQ(LoadText("<Problem Name=\"" + std::string(8 << 20, 'n') + "\" TestCount=\"0\"/>"), kResultFailed);
+  EXPECT_EQ(ui.messages, std::vector<Text>{"Error: the file has an attribute of more than 1 MiB\n"});
+  EXPECT_EQ(LoadText("<Problem Name=\"" + std::string(1 << 20, 'n') + "\" TestCount=\"0\"/>"), kResultOk);
+  EXPECT_EQ(LoadText("<Problem TestCount=\"0\"><!--" + std::string(17 << 20, ' ') + "--></Problem>"), kResultFailed);
+  EXPECT_EQ(ui.messages, std::vector<Text>{"Error: the file is larger than 16 MiB\n"});
+}
+
+TEST_F(ProblemLoad, AFolderInPlaceOfTheFileCannotBeLoaded) {
+  std::filesystem::create_directory(tmp / "Problem.xml");
+  EXPECT_EQ(problem.Load(tmp.dir(), ui), kResultFailed);
+  EXPECT_EQ(ui.messages, std::vector<Text>{kCannotLoadProblem});
+}
+
 TEST_F(ProblemLoad, PathDecidesFolderAndFile) {
   WriteFile(tmp / "Problem.xml", "<Problem Name=\"in folder\" TestCount=\"0\"/>");
   WriteFile(tmp / "task.xml", "<Problem Name=\"named\" TestCount=\"0\"/>");

@@ -1,5 +1,7 @@
 #include "problem/XmlFile.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "base/Codec.h"
@@ -12,23 +14,91 @@ XmlParser CreateXmlParser() {
   return parser;
 }
 
-bool FeedXmlFile(std::FILE* file, XML_Parser parser, Text* error) {
-  char buffer[1024];
-  bool finalSent = false;
-  auto feed = [&](const char* piece, int length, bool final) {
-    if (XML_Parse(parser, piece, length, final) != XML_STATUS_ERROR) return true;
-    char text[64 + 256];
-    std::snprintf(text, sizeof text, "parse error at line %d:%s\n",
-                  int(XML_GetCurrentLineNumber(parser)), XML_ErrorString(XML_GetErrorCode(parser)));
-    *error = text;
-    return false;
-  };
-  while (!finalSent && std::fgets(buffer, sizeof buffer, file)) {
-    finalSent = std::feof(file) != 0;
-    if (!feed(buffer, int(std::strlen(buffer)), finalSent)) return false;
+namespace {
+
+constexpr size_t kMaxXmlFile = 16u << 20;
+constexpr size_t kMaxAttribute = 1u << 20;
+
+// Whether a quoted value inside a tag runs longer than kMaxAttribute; comments, CDATA and
+// processing instructions are skipped whole.
+bool HasOverlongAttribute(const std::string& bytes) {
+  size_t at = 0;
+  while ((at = bytes.find('<', at)) != std::string::npos) {
+    if (bytes.compare(at, 4, "<!--") == 0) {
+      at = bytes.find("-->", at);
+    } else if (bytes.compare(at, 9, "<![CDATA[") == 0) {
+      at = bytes.find("]]>", at);
+    } else if (bytes.compare(at, 2, "<?") == 0) {
+      at = bytes.find("?>", at);
+    } else {
+      for (++at; at < bytes.size() && bytes[at] != '>'; ++at) {
+        if (bytes[at] != '"' && bytes[at] != '\'') continue;
+        size_t close = bytes.find(bytes[at], at + 1);
+        if (close == std::string::npos) close = bytes.size();
+        if (close - at - 1 > kMaxAttribute) return true;
+        at = close;
+      }
+    }
+    if (at == std::string::npos) break;
+    ++at;
   }
-  // The parser must always learn where the document ends.
-  return finalSent || feed("", 0, true);
+  return false;
+}
+
+// The bytes the reader takes: the file read line by line through a 1024-byte buffer, each
+// piece up to its first NUL byte (as a C string).
+std::string AsReadByLines(const std::string& bytes) {
+  std::string taken;
+  taken.reserve(bytes.size());
+  size_t at = 0;
+  while (at < bytes.size()) {
+    size_t end = std::min(bytes.size(), at + 1023);
+    size_t newline = bytes.find('\n', at);
+    if (newline != std::string::npos && newline < end) end = newline + 1;
+    const size_t nul = bytes.find('\0', at);
+    taken.append(bytes, at, (nul != std::string::npos && nul < end ? nul : end) - at);
+    at = end;
+  }
+  return taken;
+}
+
+}  // namespace
+
+bool FeedXmlFile(std::FILE* file, XML_Parser parser, Text* error) {
+  // The whole file in one piece: expat's cost for a long token fed in small pieces grows
+  // with its square, so a hostile file could hold the tester for minutes.
+  std::string bytes;
+  char buffer[65536];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+    if (bytes.size() + n > kMaxXmlFile) {
+      *error = "Error: the file is larger than 16 MiB\n";
+      return false;
+    }
+    bytes.append(buffer, n);
+  }
+  bytes = AsReadByLines(bytes);
+  if (HasOverlongAttribute(bytes)) {
+    *error = "Error: the file has an attribute of more than 1 MiB\n";
+    return false;
+  }
+  if (XML_Parse(parser, bytes.data(), int(bytes.size()), true) != XML_STATUS_ERROR) return true;
+  char text[64 + 256];
+  std::snprintf(text, sizeof text, "parse error at line %d:%s\n", int(XML_GetCurrentLineNumber(parser)),
+                XML_ErrorString(XML_GetErrorCode(parser)));
+  *error = text;
+  return false;
+}
+
+CFile OpenXmlFile(const std::filesystem::path& file) {
+  CFile in(std::fopen(file.c_str(), "rb"));
+  // fopen opens a folder on Linux; reading one is a file that cannot be opened.
+  std::error_code ec;
+  if (in && std::filesystem::is_directory(file, ec)) {
+    in.reset();
+    errno = EISDIR;
+  }
+  return in;
 }
 
 Text XmlEscape(const Text& text) {

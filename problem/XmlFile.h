@@ -5,6 +5,7 @@
 #include <expat.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 #include "base/Text.h"
@@ -21,9 +22,9 @@ using XmlParser = std::unique_ptr<XML_ParserStruct, ParserDeleter>;
 // A parser with no fixed encoding and UnknownEncodingHandler installed, or null.
 XmlParser CreateXmlParser();
 
-// Feeds the rest of file to the parser, the last piece marked final (an empty final piece
-// when the file ends with a line break). Returns true when the parser took it all;
-// otherwise error holds "parse error at line %d:%s\n".
+// Feeds the rest of file to the parser as its final piece. Returns true when the parser
+// took it all; otherwise error holds "parse error at line %d:%s\n", or says that the
+// file is larger than 16 MiB or has an attribute of more than 1 MiB.
 bool FeedXmlFile(std::FILE* file, XML_Parser parser, Text* error);
 
 // A text value for an attribute: "&", "<" and '"' as the predefined entities.
@@ -34,5 +35,8 @@ struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
 using CFile = std::unique_ptr<std::FILE, FileCloser>;
+
+// An XML file opened for reading; null, as for a file that cannot be opened, for a folder.
+CFile OpenXmlFile(const std::filesystem::path& file);
 
 }  // namespace korvane

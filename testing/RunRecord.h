@@ -13,13 +13,6 @@
 
 namespace korvane {
 
-// The files the tester itself puts into the testing folder.
-inline constexpr const char* kSolutionFile = "Solution.exe";
-inline constexpr const char* kAnswerFile = "_Answer.txt";
-inline constexpr const char* kResultFile = "result.xml";
-inline constexpr const char* kStdinFile = "input.txt";
-inline constexpr const char* kStdoutFile = "output.txt";
-
 // The comment of a test whose supervisor died under it.
 inline constexpr const char* kSupervisorEnded = "Supervisor ended";
 

@@ -184,20 +184,14 @@ void TestByTest::RunOneTest(int k) {
   RunChecker();
 }
 
-Text TestByTest::InputName() const { return RunProblem->InputFile.empty() ? kStdinFile : RunProblem->InputFile; }
+Text TestByTest::InputName() const { return RunProblem->TestingInputName(); }
 
-Text TestByTest::OutputName() const {
-  return RunProblem->OutputFile.empty() ? kStdoutFile : RunProblem->OutputFile;
-}
+Text TestByTest::OutputName() const { return RunProblem->TestingOutputName(); }
 
 bool TestByTest::FileNamesStayInside(int k) const {
   const Test& t = RunProblem->Tests[k];
-  const Text in = InputName(), out = OutputName();
-  // A name the tester itself uses in the testing folder would let one file stand for another.
-  for (const char* own : {kAnswerFile, kResultFile, kSolutionFile})
-    if (in == own || out == own) return false;
-  return IsPlainFileName(in) && IsPlainFileName(out) && in != out && (t.Input.empty() || IsPlainFileName(t.Input)) &&
-         (t.Answer.empty() || IsPlainFileName(t.Answer));
+  return !RunProblem->FileNamesConflict() && IsPlainFileName(InputName()) && IsPlainFileName(OutputName()) &&
+         (t.Input.empty() || IsPlainFileName(t.Input)) && (t.Answer.empty() || IsPlainFileName(t.Answer));
 }
 
 void TestByTest::SetVerdict(TestOutcome outcome, const Text& verdict, const Text& comment) {
