@@ -52,23 +52,31 @@ void OnStopSignal(int signal) {
   errno = saved;
 }
 
-// Waits for one answer until deadlineNs (INT64_MAX: for ever). 1: an answer, 0: the
-// deadline passed, -1: the supervisor is gone, -2: a stop was asked for.
-int Receive(int socket, proto::Answer* answer, int64_t deadlineNs) {
+constexpr int64_t kWaitHookNs = 20 * kNsPerMs;
+
+// Waits for one answer until deadlineNs (INT64_MAX: for ever), calling hook every
+// kWaitHookNs when there is one. 1: an answer, 0: the deadline passed, -1: the supervisor
+// is gone, -2: a stop was asked for.
+int Receive(int socket, proto::Answer* answer, int64_t deadlineNs, const std::function<void()>& hook = {}) {
   EnsureStopPipe();
   pollfd fds[2] = {{socket, POLLIN, 0}, {gStopPipe[0], POLLIN, 0}};
   for (;;) {
     if (gStopSignal.load() != 0) return -2;
     timespec ts{};
     timespec* timeout = nullptr;
-    if (deadlineNs != INT64_MAX) {
-      int64_t left = std::max<int64_t>(deadlineNs - NowNs(), 0);
+    const int64_t wake = hook ? std::min(deadlineNs, NowNs() + kWaitHookNs) : deadlineNs;
+    if (wake != INT64_MAX) {
+      int64_t left = std::max<int64_t>(wake - NowNs(), 0);
       ts = {time_t(left / 1000000000), long(left % 1000000000)};
       timeout = &ts;
     }
     int ready = ppoll(fds, fds[1].fd >= 0 ? 2 : 1, timeout, nullptr);
     if (ready < 0 && errno == EINTR) continue;
     if (ready < 0) return -1;
+    if (ready == 0 && hook && NowNs() < deadlineNs) {
+      hook();
+      continue;
+    }
     if (ready == 0) return 0;
     if (!(fds[0].revents & (POLLIN | POLLHUP | POLLERR))) continue;
     ssize_t n = recv(socket, answer, sizeof *answer, 0);
@@ -255,12 +263,13 @@ int Supervisor::Run(const ChildRequest& request, ProgressBar& timeBar, RunStats*
   int64_t elapsed = 0;
   int got = 0;
   while (got == 0 && limitMs - elapsed > 1000) {
-    got = Receive(socket_, &answer, start + (elapsed + 1000) * kNsPerMs);
+    got = Receive(socket_, &answer, start + (elapsed + 1000) * kNsPerMs, waitHook_);
     elapsed += 1000;
     timeBar.SetPosition(int(elapsed));
   }
   if (got == 0)
-    got = Receive(socket_, &answer, limitMs < 0 ? INT64_MAX : start + limitMs * kNsPerMs + kSupervisorGraceNs);
+    got = Receive(socket_, &answer, limitMs < 0 ? INT64_MAX : start + limitMs * kNsPerMs + kSupervisorGraceNs,
+                  waitHook_);
   if (got != 1 || answer.Kind != proto::kEnded || answer.Id != id) {
     Stop();
     return got == -2 ? RunStopped : RunSupervisorEnded;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -105,6 +106,10 @@ class Supervisor {
   // supervisor is then stopped, its children with it).
   int Run(const ChildRequest& request, ProgressBar& timeBar, RunStats* stats = nullptr);
 
+  // Called every few milliseconds while Run waits, so that a window stays responsive
+  // (its Cancel asks RequestStop).
+  void SetWaitHook(std::function<void()> hook) { waitHook_ = std::move(hook); }
+
  private:
   bool Send(const ChildRequest& request, uint32_t id);
 
@@ -113,6 +118,7 @@ class Supervisor {
   int pid_ = -1;
   int socket_ = -1;
   uint32_t nextId_ = 1;
+  std::function<void()> waitHook_;
 };
 
 // Stopping a run. SIGINT, SIGTERM and SIGHUP, while caught, ask the run to stop (the

@@ -18,6 +18,9 @@ class ProgressView {
   virtual ProgressBar& TestsBar() = 0;
   virtual ProgressBar& RunningTimeBar() = 0;
   virtual void SetVisible(bool shown) = 0;
+  // Handles what is pending on the screen while a program runs, the window's Cancel
+  // included.
+  virtual void KeepResponsive() {}
 };
 
 }  // namespace korvane

@@ -82,6 +82,7 @@ bool TestByTest::StartSupervisor() {
   }
   std::string unknownUser;
   supervisor_ = std::make_unique<Supervisor>(SandboxFromConfig(&unknownUser));
+  if (Progress.HasView()) supervisor_->SetWaitHook([this] { Progress.KeepResponsive(); });
   if (!supervisor_->Start()) {
     ui_.Message("Cannot start korvane-run");
     return false;

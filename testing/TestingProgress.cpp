@@ -65,6 +65,10 @@ void TestingProgress::SetVisible(bool shown) {
   if (view_) view_->SetVisible(shown);
 }
 
+void TestingProgress::KeepResponsive() {
+  if (view_) view_->KeepResponsive();
+}
+
 void TestingProgress::UpdateLabels() {
   if (view_) view_->ShowLabels(TestLine, StepLine, LastResultLine, RunningTimeCaption);
 }

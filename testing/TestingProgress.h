@@ -34,6 +34,8 @@ class TestingProgress {
   void SetLastResult(const Text& text, const RunStats& stats = {});
   void SetSandboxNote(const Text& text);
   void SetVisible(bool shown);
+  void KeepResponsive();
+  bool HasView() const { return view_ != nullptr; }
   // Copies the four texts into the labels, all at once.
   void UpdateLabels();
 

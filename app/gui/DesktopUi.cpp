@@ -9,7 +9,13 @@
 namespace korvane {
 
 namespace {
-QWidget* Owner() { return QApplication::activeWindow(); }
+// During a run the progress window stays on top: a box it owns shows above it, never
+// hidden under it with the run waiting for an answer.
+QWidget* Owner() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == "TestingProgress" && w->isVisible()) return w;
+  return QApplication::activeWindow();
+}
 const char* kCaption = "Korvane";
 }  // namespace
 

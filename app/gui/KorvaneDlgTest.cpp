@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include "app/gui/KorvaneDlg.h"
+#include "testing/gui/ProgressWindow.h"
 #include "manager/ProblemCommands.h"
 #include "base/Results.h"
 #include "tests/Installation.h"
@@ -167,6 +168,37 @@ class KorvaneDlgTest : public QObject {
     QCOMPARE(test::ReadFile(rec / "opener.log"), report.native());
     QCOMPARE(desk.Lines("SolutionList"), QStringList{CLOCK_PATH});
     QVERIFY(desk.inst.ui.messages.empty());
+  }
+
+  // Cancel in the progress window stops the run at once: the running solution ends and
+  // the tests not yet run stay so; the main window takes no click meanwhile.
+  void CancelStopsTheRun() {
+    Desk desk;
+    ProgressWindow progress;
+    desk.run->Progress.SetView(&progress);
+    desk.run->Config.OpenReport = false;
+    const std::filesystem::path slow = desk.inst.root / "slow.sh";
+    test::WriteScript(slow, "#!/bin/sh\nexec sleep 30\n");
+    desk.Type(QString::fromStdString(slow.native()));
+    desk.dlg->show();
+    // Both are given while the first test's solution runs.
+    QTimer clicks;
+    QObject::connect(&clicks, &QTimer::timeout, [&] {
+      if (progress.StepText() != "Run solution") return;
+      clicks.stop();
+      QTest::mouseClick(desk.Get<QPushButton>("ProblemsManagerButton"), Qt::LeftButton);
+      QTest::mouseClick(progress.findChild<QPushButton*>("CancelButton"), Qt::LeftButton);
+    });
+    clicks.start(5);
+    QElapsedTimer clock;
+    clock.start();
+    desk.Get<QPushButton>("TestButton")->click();
+    QVERIFY(clock.elapsed() < 10000);
+    for (int k = 1; k <= 10; ++k) QCOMPARE(desk.run->Results[k].Verdict, Text("Not tested"));
+    QVERIFY(std::filesystem::exists(desk.inst.paths.ReportDir / "report.html"));
+    QVERIFY(!progress.isVisible());
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+    desk.run->Progress.SetView(nullptr);
   }
 };
 

@@ -1,12 +1,15 @@
 #include "testing/gui/ProgressWindow.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QWindow>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "base/gui/QtText.h"
+#include "testing/ProcessRunner.h"
 
 namespace korvane {
 
@@ -57,7 +60,8 @@ ProgressWindow::ProgressWindow()
   sandbox_->setWordWrap(true);
   sandbox_->hide();
   auto* cancel = new QPushButton("Cancel", this);
-  // Cancel only hides the window; nothing looks at it, so a run goes on.
+  cancel->setObjectName("CancelButton");
+  // Cancel stops the run: the running program ends and the tests not yet run stay so.
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   layout->addWidget(cancel, 0, Qt::AlignHCenter);
   setMinimumWidth(fontMetrics().averageCharWidth() * 46);
@@ -85,10 +89,48 @@ void ProgressWindow::ShowSandboxNote(const Text& note) {
 ProgressBar& ProgressWindow::TestsBar() { return *testsBar_; }
 ProgressBar& ProgressWindow::RunningTimeBar() { return *timeBar_; }
 
+void ProgressWindow::reject() {
+  RequestStop();
+}
+
 void ProgressWindow::SetVisible(bool shown) {
+  // While a run goes, clicks and keys given to the windows that were there are dropped,
+  // not kept for after it; windows that open meanwhile (a message) take them.
+  blocked_.clear();
+  if (shown)
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w != this && w->isVisible()) blocked_.insert(w);
+  if (shown)
+    qApp->installEventFilter(this);
+  else
+    qApp->removeEventFilter(this);
   setVisible(shown);
   if (shown) raise();
   PaintNow();
+}
+
+void ProgressWindow::KeepResponsive() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+bool ProgressWindow::eventFilter(QObject* target, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Wheel:
+    case QEvent::Shortcut:
+    case QEvent::ShortcutOverride: {
+      // Input reaches a window first, then its widgets.
+      if (auto* widget = qobject_cast<QWidget*>(target)) return blocked_.count(widget->window()) > 0;
+      if (auto* window = qobject_cast<QWindow*>(target))
+        for (QWidget* w : blocked_)
+          if (w->windowHandle() == window) return true;
+      return false;
+    }
+    default:
+      return false;
+  }
 }
 
 QString ProgressWindow::TestText() const { return testLine_->text(); }

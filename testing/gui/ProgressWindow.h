@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <memory>
+#include <set>
 
 #include "testing/ProgressView.h"
 
@@ -25,6 +26,9 @@ class ProgressWindow : public QDialog, public ProgressView {
   ProgressBar& TestsBar() override;
   ProgressBar& RunningTimeBar() override;
   void SetVisible(bool shown) override;
+  void KeepResponsive() override;
+  // Cancel and the close button stop the run.
+  void reject() override;
 
   // The labels' texts, for a look from outside.
   QString TestText() const;
@@ -41,6 +45,10 @@ class ProgressWindow : public QDialog, public ProgressView {
   QLabel* sandbox_;
   std::unique_ptr<Bar> testsBar_;
   std::unique_ptr<Bar> timeBar_;
+  std::set<QWidget*> blocked_;  // the windows whose input a run drops
+
+ protected:
+  bool eventFilter(QObject* target, QEvent* event) override;
 };
 
 // Paints what is pending without handling user input.
