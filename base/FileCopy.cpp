@@ -1,5 +1,7 @@
 #include "base/FileCopy.h"
 
+#include "base/SafeFile.h"
+
 namespace korvane {
 
 bool CopyReplacing(const std::filesystem::path& from, const std::filesystem::path& to, bool executable,
@@ -10,11 +12,8 @@ bool CopyReplacing(const std::filesystem::path& from, const std::filesystem::pat
   if (fs::equivalent(from, to, ec)) return true;
   if (!fs::is_directory(fs::symlink_status(to, ec))) fs::remove(to, ec);
   ec.clear();
-  if (!fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec) || ec) {
-    if (error) *error = ec ? ec : std::make_error_code(std::errc::io_error);
-    // A half-written copy must not pass for the file.
-    std::error_code ignored;
-    if (!fs::is_directory(fs::symlink_status(to, ignored))) fs::remove(to, ignored);
+  if (fs::is_directory(fs::symlink_status(to, ec)) || !CopyRegularFile(from, to, 0, ec, true)) {
+    if (error) *error = ec ? ec : std::make_error_code(std::errc::is_a_directory);
     return false;
   }
   fs::perms wanted = fs::perms::owner_read | fs::perms::owner_write;

@@ -11,8 +11,8 @@ namespace korvane {
 namespace {
 
 // Opens file for reading only when it is a regular file; -1 otherwise (errno set).
-int OpenRegular(const std::filesystem::path& file, struct stat* st) {
-  int fd = open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+int OpenRegular(const std::filesystem::path& file, struct stat* st, bool followLinks = false) {
+  int fd = open(file.c_str(), O_RDONLY | (followLinks ? 0 : O_NOFOLLOW) | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return -1;
   if (fstat(fd, st) != 0 || !S_ISREG(st->st_mode)) {
     close(fd);
@@ -63,20 +63,22 @@ SafeRead ReadRegularFile(const std::filesystem::path& file, int64_t maxBytes, st
 }
 
 bool CopyRegularFile(const std::filesystem::path& from, const std::filesystem::path& to, int64_t maxBytes,
-                     std::error_code& error) {
+                     std::error_code& error, bool followLinks) {
   error.clear();
   struct stat st;
-  int in = OpenRegular(from, &st);
+  int in = OpenRegular(from, &st, followLinks);
   if (in < 0) {
     error = std::error_code(errno, std::generic_category());
     return false;
   }
   std::error_code ec;
   std::filesystem::remove_all(to, ec);
-  int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  // The source's permission bits (less the umask), as a copy keeps them.
+  int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, (st.st_mode & 0777) | 0600);
   bool ok = out >= 0;
   int64_t copied = 0;
   char buffer[65536];
+  errno = 0;
   while (ok) {
     ssize_t n = read(in, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
@@ -89,9 +91,12 @@ bool CopyRegularFile(const std::filesystem::path& from, const std::filesystem::p
     copied += n;
     if (maxBytes > 0 && copied >= maxBytes) break;
   }
-  if (ok && out >= 0 && close(out) != 0) ok = false;
-  else if (out >= 0 && !ok) close(out);
-  if (!ok) error = std::error_code(errno ? errno : EIO, std::generic_category());
+  const int failure = errno;
+  if (out >= 0 && close(out) != 0 && ok) ok = false;
+  if (!ok) {
+    error = std::error_code(failure ? failure : EIO, std::generic_category());
+    unlink(to.c_str());  // a half-written copy must not pass for the file
+  }
   close(in);
   return ok;
 }

@@ -18,8 +18,9 @@ SafeRead ReadRegularFile(const std::filesystem::path& file, int64_t maxBytes, st
 bool IsRegularFile(const std::filesystem::path& file);
 
 // Copies the regular file from (at most maxBytes of it, 0: all) to a new file to, which
-// replaces whatever stood there. false with the reason in error.
+// replaces whatever stood there; a link at from is followed only when asked. false with
+// the reason in error.
 bool CopyRegularFile(const std::filesystem::path& from, const std::filesystem::path& to, int64_t maxBytes,
-                     std::error_code& error);
+                     std::error_code& error, bool followLinks = false);
 
 }  // namespace korvane

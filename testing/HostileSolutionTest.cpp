@@ -163,6 +163,14 @@ TEST_F(HostileSolution, ACopyThatFailsIsTheTestersFail) {
   EXPECT_EQ(run->Results[1].Comment.rfind("Cannot copy input file into the report: ", 0), 0u) << run->Results[1].Comment;
 }
 
+TEST_F(HostileSolution, AFullDiskIsTheTestersFail) {
+  problem = inst.MakeProblem({std::string(4096, 'i')}, {"secret answer 1"});
+  test::ScopedFileSizeLimit full(1024);  // every write past 1 KiB fails, as on a full disk
+  const TestResult& r = RunOn("printf 'secret answer 1' > output.txt");
+  EXPECT_EQ(r.Outcome, kFail);
+  EXPECT_EQ(r.Comment, "Cannot copy input file Input01.txt: File too large");
+}
+
 TEST_F(HostileSolution, ASolutionInTheWorkFoldersIsRefusedBeforeTheRun) {
   const std::filesystem::path inside = inst.paths.TestingDir / "mine.sh";
   test::WriteScript(inside, "#!/bin/sh\n");
