@@ -8,8 +8,8 @@
 
 namespace korvane {
 
-XmlParser CreateXmlParser() {
-  XmlParser parser(XML_ParserCreate(nullptr));
+XmlParser CreateXmlParser(const char* encoding) {
+  XmlParser parser(XML_ParserCreate(encoding));
   if (parser) XML_SetUnknownEncodingHandler(parser.get(), UnknownEncodingHandler, nullptr);
   return parser;
 }

@@ -19,8 +19,9 @@ struct ParserDeleter {
 };
 using XmlParser = std::unique_ptr<XML_ParserStruct, ParserDeleter>;
 
-// A parser with no fixed encoding and UnknownEncodingHandler installed, or null.
-XmlParser CreateXmlParser();
+// A parser with UnknownEncodingHandler installed, or null. An encoding, when given,
+// overrides the one the document declares.
+XmlParser CreateXmlParser(const char* encoding = nullptr);
 
 // Feeds the rest of file to the parser as its final piece. Returns true when the parser
 // took it all; otherwise error holds "parse error at line %d:%s\n", or says that the

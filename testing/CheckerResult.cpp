@@ -1,5 +1,8 @@
 #include "testing/CheckerResult.h"
 
+#include <cstdlib>
+#include <optional>
+
 #include "base/Boundary.h"
 #include "base/Results.h"
 #include "base/SafeFile.h"
@@ -14,6 +17,7 @@ constexpr int64_t kMaxResultBytes = 1 << 20;
 // The parse's own state: the comment is all character data inside "result", joined.
 struct ResultParse {
   TestResult* result = nullptr;
+  std::string points;  // the "points" attribute, UTF-8
   int insideResult = 0;
   std::string comment;  // UTF-8 as the parser gives it
 };
@@ -29,8 +33,10 @@ void XMLCALL OnResultElement(void* userData, const XML_Char* name, const XML_Cha
   if (!EqualsIgnoringCase(name, "result")) return;
   auto* parse = static_cast<ResultParse*>(userData);
   ++parse->insideResult;
-  for (int i = 0; attributes[i]; i += 2)
+  for (int i = 0; attributes[i]; i += 2) {
     if (EqualsIgnoringCase(attributes[i], "outcome")) AssignAttribute(attributes[i + 1], parse->result->Verdict);
+    if (EqualsIgnoringCase(attributes[i], "points")) parse->points = attributes[i + 1];
+  }
 }
 
 void XMLCALL OnResultEnd(void* userData, const XML_Char* name) {
@@ -42,6 +48,49 @@ void XMLCALL OnResultText(void* userData, const XML_Char* text, int length) {
   if (parse->insideResult > 0) parse->comment.append(text, size_t(length));
 }
 
+// A checker's score: a decimal number from 0 to 10^6 ("10", "0.25"), or nothing.
+std::optional<double> Score(const std::string& text) {
+  const std::string t = Trimmed(text);
+  size_t digits = 0, dots = 0;
+  for (char c : t) {
+    if (c >= '0' && c <= '9') ++digits;
+    else if (c == '.') ++dots;
+    else return std::nullopt;
+  }
+  if (digits == 0 || dots > 1 || t.size() > 20) return std::nullopt;
+  const double value = std::strtod(t.c_str(), nullptr);
+  if (value > 1e6) return std::nullopt;
+  return value;
+}
+
+// The encoding the XML declaration names, or empty.
+std::string DeclaredEncoding(const std::string& bytes) {
+  if (bytes.compare(0, 5, "<?xml") != 0) return {};
+  const size_t end = bytes.find("?>");
+  const size_t key = bytes.find("encoding", 0);
+  if (end == std::string::npos || key == std::string::npos || key > end) return {};
+  const size_t open = bytes.find_first_of("\"'", key);
+  const size_t close = open == std::string::npos ? open : bytes.find(bytes[open], open + 1);
+  if (close == std::string::npos || close > end) return {};
+  return bytes.substr(open + 1, close - open - 1);
+}
+
+// Valid UTF-8 that holds at least one multi-byte character: Cyrillic Windows-1251 text
+// practically never is.
+bool IsMultiByteUtf8(const std::string& bytes) {
+  bool multi = false;
+  for (size_t i = 0; i < bytes.size();) {
+    const unsigned char c = bytes[i];
+    const int length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (length == 0 || i + length > bytes.size()) return false;
+    for (int k = 1; k < length; ++k)
+      if ((static_cast<unsigned char>(bytes[i + k]) >> 6) != 2) return false;
+    multi = multi || length > 1;
+    i += size_t(length);
+  }
+  return multi;
+}
+
 }  // namespace
 
 int ReadCheckerResult(const std::filesystem::path& file, TestResult& r, int32_t points, Ui& ui) {
@@ -51,7 +100,10 @@ int ReadCheckerResult(const std::filesystem::path& file, TestResult& r, int32_t 
   CFile in(fmemopen(bytes.data(), bytes.size(), "rb"));
   if (!in && !bytes.empty()) return kResultFailed;
   if (!in) in.reset(std::fopen("/dev/null", "rb"));
-  XmlParser parser = CreateXmlParser();
+  // testlib declares windows-1251 but writes the bytes of the checker's own source, which
+  // on Linux are UTF-8.
+  const bool utf8 = EqualsIgnoringCase(DeclaredEncoding(bytes), "windows-1251") && IsMultiByteUtf8(bytes);
+  XmlParser parser = CreateXmlParser(utf8 ? "UTF-8" : nullptr);
   if (!parser) {
     ui.Message(kNoParserMessage);
     return kResultNoParser;
@@ -73,6 +125,13 @@ int ReadCheckerResult(const std::filesystem::path& file, TestResult& r, int32_t 
   if (r.Outcome == kAccepted) {
     r.Points = points;
     r.Verdict = "Ok";
+  }
+  // A checker that scores: "points" with a number earns that many.
+  if (r.Outcome == kUnknown && EqualsIgnoringCase(r.Verdict, "points")) {
+    if (auto score = Score(parse.points)) {
+      r.Outcome = kPoints;
+      r.Points = *score;
+    }
   }
   return kResultOk;
 }

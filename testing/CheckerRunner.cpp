@@ -1,5 +1,7 @@
 #include "testing/CheckerRunner.h"
 
+#include <fstream>
+
 #include "base/Boundary.h"
 #include "base/Results.h"
 #include "base/SetupPaths.h"
@@ -77,6 +79,12 @@ void CheckerRunner::Check(Supervisor& supervisor, const CheckerJob& job, TestRes
 // Runs a checker in testlib's mode, where the exit status is itself a verdict and the
 // file decides. Returns whether the file was read.
 bool CheckerRunner::RunAsTestlib(Supervisor& supervisor, const CheckerJob& job, TestResult& r, Ui& ui) {
+  // testlib opens the answer at start even when the checker never reads it.
+  if (job.RunProblem.Tests[job.Test].Answer.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(Join(job.TestingDir, kAnswerFile), ec);
+    std::ofstream(Join(job.TestingDir, kAnswerFile).native());
+  }
   RunStats stats;
   const int code = RunOnce(supervisor, job, kTestlibMode, r, ui, &stats);
   if (code == RunCannotStart || code == RunTimedOut || code == RunSupervisorEnded) return false;

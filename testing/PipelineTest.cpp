@@ -1,6 +1,8 @@
 // Whole testing runs with tiny solutions and checkers of the tests' own.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "tests/Installation.h"
 
 namespace korvane {
@@ -138,6 +140,43 @@ TEST_F(Pipeline, FileNamesThatLeaveTheWorkingFoldersFailTheTest) {
     run->Run();
     ExpectResult(4, kFail, "Fail", "Bad file name in problem", 0);
   }
+}
+
+// Today's problems: standard input and output, and time limits in fractions of a second.
+TEST_F(Pipeline, StandardStreamsAndFractionalLimits) {
+  Prepare({"echo args", "echo accept"});
+  problem.InputFile = "";
+  problem.OutputFile = "";
+  problem.TimeLimit = "0.5";
+  run->SetRunProblem(problem);
+  run->SolutionExe = inst.Script("cat.sh", "#!/bin/sh\nexec cat\n");
+  run->SelectAll();
+  run->Run();
+  ExpectResult(1, kAccepted, "Ok", "input.txt|output.txt|_Answer.txt|result.xml|-xml|", 10);
+  EXPECT_EQ(ReadFile(run->Results[1].OutputCopy), "echo args");
+  ExpectResult(2, kAccepted, "Ok", "fine", 20);
+  problem.InputFile = "input.txt";
+  problem.OutputFile = "output.txt";
+  for (auto [limit, sleep, outcome] : {std::tuple{"0.5", "0.7", kTimeLimitExceeded}, {"0,5", "0.3", kAccepted},
+                                       {"1", "0.3", kAccepted}}) {
+    problem.TimeLimit = limit;
+    run->SetRunProblem(problem);
+    run->SolutionExe = inst.Script("sleeper.sh", std::string("#!/bin/sh\nsleep ") + sleep + "\ncp input.txt output.txt\n");
+    run->ClearSelection();
+    run->SelectTest(1);
+    run->Run();
+    EXPECT_EQ(run->Results[1].Outcome, outcome) << limit << " " << sleep;
+  }
+  EXPECT_LT(run->Results[1].SolutionStats.WallSeconds, 1.0);
+}
+
+TEST(TimeLimit, SecondsWholeOrWithAFraction) {
+  struct Case {
+    const char* text;
+    int32_t ms;
+  } cases[] = {{"", -1}, {"2", 2000}, {"0", 0}, {"-1", -1000}, {"0.5", 500}, {"2,25", 2250}, {"1.2345", 1234},
+               {"3x", 3000}, {"1.", 1000}, {"abc", 0}, {" 4", 4000}, {"99999999", INT32_MAX}};
+  for (const Case& c : cases) EXPECT_EQ(TimeLimitMs(c.text), c.ms) << c.text;
 }
 
 TEST_F(Pipeline, NoTestSelectedChangesNothing) {

@@ -104,6 +104,7 @@ void FillStats(const proto::Answer& a, RunStats* stats) {
   stats->Started = true;
   stats->Signaled = WIFSIGNALED(a.Status);
   stats->Signal = stats->Signaled ? WTERMSIG(a.Status) : 0;
+  stats->ExitStatus = stats->Signaled ? 0 : WEXITSTATUS(a.Status);
   stats->WallSeconds = double(a.WallNs) / 1e9;
   stats->CpuSeconds = double(a.CpuMicros) / 1e6;
   stats->MemoryMeasured = true;
@@ -140,6 +141,11 @@ std::optional<std::filesystem::path> FindSupervisor(std::string* lookedIn) {
 }
 
 bool RunsAsRoot() { return geteuid() == 0; }
+
+std::string SignalName(int signal) {
+  const char* name = sigabbrev_np(signal);
+  return name ? std::string("SIG") + name : std::to_string(signal);
+}
 
 std::optional<std::pair<uint32_t, uint32_t>> LookUpUser(const std::string& name) {
   passwd entry{}, *found = nullptr;

@@ -32,6 +32,7 @@ struct RunStats {
   bool Started = false;
   bool Signaled = false;  // ended by a signal (its exit code is then 128 + the signal)
   int Signal = 0;
+  int ExitStatus = 0;  // when it was not ended by a signal
   int StartErrno = 0;  // why it could not start
   double WallSeconds = 0;  // from its start to its end, on the supervisor's clock
   double CpuSeconds = 0;   // user + system
@@ -80,6 +81,9 @@ struct SandboxInfo {
 std::optional<std::filesystem::path> FindSupervisor(std::string* lookedIn = nullptr);
 
 bool RunsAsRoot();
+
+// "SIGSEGV" for SIGSEGV.
+std::string SignalName(int signal);
 
 // The uid and gid of a user name, for Sandbox_user.
 std::optional<std::pair<uint32_t, uint32_t>> LookUpUser(const std::string& name);

@@ -1,5 +1,6 @@
 #include "testing/Report.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -53,6 +54,7 @@ const char* RowColour(TestOutcome outcome) {
     case kTimeLimitExceeded: return "bgcolor = \"lightblue\"";
     case kMemoryLimitExceeded: return "bgcolor = \"#c080ff\"";
     case kOutputLimitExceeded: return "bgcolor = \"#ffc040\"";
+    case kPoints: return "bgcolor = \"#e0e070\"";
     case kUnknown: return "bgcolor = \"#c0c0c0\"";
     default: return "";
   }
@@ -90,7 +92,7 @@ std::string ReportPage(const RunRecord& record) {
     page += LinkCell(r.InputCopy, "Input") + LinkCell(r.OutputCopy, "Output") + LinkCell(r.AnswerCopy, "Answer");
     page += "<td>" + Html(r.Verdict) + "</td>";
     bool noPoints = r.Outcome == kNotTested || r.Outcome == kFail || r.Outcome == kUnknown;
-    page += noPoints ? "<td>-</td>" : "<td>" + std::to_string(r.Points) + "</td>";
+    page += noPoints ? "<td>-</td>" : "<td>" + PointsText(r.Points) + "</td>";
     page += TextCell(r.Comment) + TextCell(p.Tests[i].Comment) + "</tr>\n";
   }
   const RunTotals totals = Totals(record);
@@ -100,9 +102,22 @@ std::string ReportPage(const RunRecord& record) {
   page += "<tr><td>Tests ok</td><td>" + std::to_string(totals.Ok) + "</td></tr>\n";
   page += "<tr><td>Bonus for all tests</td><td>" +
           (totals.BonusEarned ? std::to_string(totals.Bonus) : std::string("Skipped")) + "</td></tr>\n";
-  page += "<tr><td><b>Points</b></td><td><b>" + std::to_string(totals.Points) + "</b></td></tr>\n";
+  page += "<tr><td><b>Points</b></td><td><b>" + PointsText(totals.Points) + "</b></td></tr>\n";
   page += "</table>\n</body></html>";
   return page;
+}
+
+Text PointsText(double points) {
+  char text[64];
+  if (points == std::floor(points) && std::fabs(points) < 1e15) {
+    std::snprintf(text, sizeof text, "%.0f", points);
+    return text;
+  }
+  std::snprintf(text, sizeof text, "%.2f", points);
+  std::string out = text;
+  while (out.back() == '0') out.pop_back();
+  if (out.back() == '.') out.pop_back();
+  return out;
 }
 
 RunTotals Totals(const RunRecord& record) {
@@ -114,6 +129,8 @@ RunTotals Totals(const RunRecord& record) {
   totals.Bonus = p.BonusPoints;
   for (int i = 1; i <= p.LastTest(); ++i) {
     if (results[i].Selected) ++totals.Runs;
+    // A score counts in the points, not in "Tests ok", so it withholds the bonus.
+    if (results[i].Outcome == kPoints) totals.Points += results[i].Points;
     if (results[i].Outcome != kAccepted) continue;
     ++totals.Ok;
     totals.Points += p.Tests[i].Points;

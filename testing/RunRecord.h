@@ -24,7 +24,7 @@ struct TestResult {
   TestOutcome Outcome = kNotTested;
   Text Verdict;
   Text Comment;
-  int32_t Points = 0;
+  double Points = 0;  // a scoring checker's may be a fraction
   RunStats SolutionStats;  // what the runner saw of the solution on this test
 };
 
@@ -35,8 +35,12 @@ struct RunTotals {
   int Ok = 0;
   bool BonusEarned = false;  // every test of the problem accepted in this run
   int32_t Bonus = 0;
-  int64_t Points = 0;  // the bonus included when earned
+  double Points = 0;  // the bonus included when earned
 };
+
+// Points as the report and the command line show them: an integer as such, a fraction
+// with up to two decimals.
+Text PointsText(double points);
 
 struct RunRecord {
   std::filesystem::path SolutionExe;

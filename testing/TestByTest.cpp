@@ -1,6 +1,8 @@
 // The run's state and the steps of one test.
 #include "testing/TestByTest.h"
 
+#include <algorithm>
+
 
 #include "base/Boundary.h"
 #include "base/ClearDirectory.h"
@@ -91,6 +93,23 @@ bool TestByTest::StartSupervisor() {
   Progress.SetSandboxNote(note);
   if (!note.empty() && OnSandboxNote) OnSandboxNote(note);
   return true;
+}
+
+int32_t TimeLimitMs(const Text& text) {
+  if (text.empty()) return -1;
+  const int32_t ms = SaturatingMultiply(DecimalValue(text), 1000);
+  // A fraction after a dot or a comma ("0.5", "2,25") adds its milliseconds; a whole
+  // number keeps its reading exactly.
+  size_t at = text.find_first_not_of(" \t\r\n");
+  if (at != Text::npos && (text[at] == '-' || text[at] == '+')) ++at;
+  while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+  if (at + 1 >= text.size() || (text[at] != '.' && text[at] != ',') || text[at + 1] < '0' || text[at + 1] > '9')
+    return ms;
+  int32_t fraction = 0, scale = 100;
+  for (size_t i = at + 1; i < text.size() && text[i] >= '0' && text[i] <= '9' && scale > 0; ++i, scale /= 10)
+    fraction += (text[i] - '0') * scale;
+  const bool negative = text.find('-') < at;
+  return int32_t(std::clamp<int64_t>(int64_t(ms) + (negative ? -fraction : fraction), INT32_MIN, INT32_MAX));
 }
 
 // The testing and report folders are emptied as the run goes: a solution there would go.
@@ -225,10 +244,9 @@ bool TestByTest::CopyInput(int k) {
 
 ChildLimits TestByTest::SolutionLimits() const {
   const Problem& p = *RunProblem;
-  const int seconds = p.TimeLimit.empty() ? -1 : DecimalValue(p.TimeLimit);
   const int memoryMiB = DecimalValue(p.MemoryLimit);
   ChildLimits limits;
-  limits.WallMs = SaturatingMultiply(seconds, 1000);
+  limits.WallMs = TimeLimitMs(p.TimeLimit);
   limits.MemoryBytes = memoryMiB > 0 ? int64_t(memoryMiB) << 20 : 0;
   limits.OutputFileBytes = int64_t(Config.OutputLimitMb) << 20;
   return limits;

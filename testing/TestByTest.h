@@ -19,6 +19,10 @@
 
 namespace korvane {
 
+// A TimeLimit in milliseconds: seconds, whole ("2") or with a fraction after a dot or a
+// comma ("0.5", "2,25"); empty: none (-1).
+int32_t TimeLimitMs(const Text& text);
+
 inline constexpr const char* kWaitingForRun = "Waiting for another run to end";
 
 // The lock that keeps two runs of one installation apart. Without wait, null at once

@@ -60,10 +60,61 @@ TEST_F(TestlibChecker, VerdictsComeFromItsFileAndItIsAskedItsWayAtOnceAfterTheFi
   Expect(2, kWrongAnswer, "wrong-answer", "expected \"5\", found <4>");
   Expect(3, kPresentationError, "presentation-error", "extra tokens");
   Expect(4, kFail, "fail", "answer is wrong");
-  Expect(5, kUnknown, "points", "a quarter");
+  Expect(5, kPoints, "points", "a quarter");
+  EXPECT_EQ(run->Results[5].Points, 0.25);
   Expect(6, kPartiallyCorrect, "partially-correct", "half");
   EXPECT_EQ(Calls(), "-xml\n-appes\n-appes\n-appes\n-appes\n-appes\n-appes\n");
   EXPECT_TRUE(inst.ui.messages.empty());
+}
+
+// Scores, UTF-8 comments and tests without answers, as today's testlib.h checkers give them.
+const char* kScoringChecker = R"SH(#!/bin/sh
+[ "$5" = "-appes" ] || exit 3
+[ -f "$3" ] || { echo "FAIL answer file not found" >&2; exit 3; }
+read v < "$1"
+head='<?xml version="1.0" encoding="windows-1251"?>'
+case $v in
+  ten) printf '%s<result outcome = "points" points = "10">scored</result>\n' "$head" > "$4"; exit 7 ;;
+  half) printf '%s<result outcome = "points" points = "2.5">half</result>\n' "$head" > "$4"; exit 7 ;;
+  utf8) printf '%s<result outcome = "accepted">BFS-\320\276\320\261\321\205\320\276\320\264 \320\262\320\265\321\200\320\265\320\275</result>\n' "$head" > "$4"; exit 0 ;;
+  cp1251) printf '%s<result outcome = "accepted">\356\341\365\356\344</result>\n' "$head" > "$4"; exit 0 ;;
+esac
+)SH";
+
+TEST_F(TestlibChecker, ScoresCountInThePointsAndWithholdTheBonus) {
+  RunAll({"ten", "ten", "ten", "ten", "half"}, kScoringChecker);
+  for (int k = 1; k <= 4; ++k) {
+    Expect(k, kPoints, "points", "scored");
+    EXPECT_EQ(run->Results[k].Points, 10);
+  }
+  EXPECT_EQ(run->Results[5].Points, 2.5);
+  const RunTotals totals = run->Totals();
+  EXPECT_EQ(totals.Points, 42.5);
+  EXPECT_EQ(totals.Ok, 0);
+  EXPECT_FALSE(totals.BonusEarned);
+  const std::string page = run->ReportText();
+  EXPECT_NE(page.find("<td>points</td><td>10</td><td>scored</td>"), std::string::npos);
+  EXPECT_NE(page.find("<td>points</td><td>2.5</td><td>half</td>"), std::string::npos);
+  EXPECT_NE(page.find("<td><b>Points</b></td><td><b>42.5</b></td>"), std::string::npos);
+}
+
+TEST_F(TestlibChecker, UtfEightCommentsUnderAWindows1251Declaration) {
+  RunAll({"utf8", "cp1251"}, kScoringChecker);
+  Expect(1, kAccepted, "Ok", "BFS-\xEE\xE1\xF5\xEE\xE4 \xE2\xE5\xF0\xE5\xED");
+  Expect(2, kAccepted, "Ok", "\xEE\xE1\xF5\xEE\xE4");
+}
+
+TEST_F(TestlibChecker, ATestWithoutAnAnswerGetsAnEmptyOne) {
+  problem = inst.MakeProblem({"ten", "ten"}, {"answer"});
+  inst.Script("Checker.exe", kScoringChecker);
+  run = inst.NewRun();
+  run->Config.Sandbox = false;
+  run->SetRunProblem(problem);
+  run->SolutionExe = inst.Script("echo.sh", "#!/bin/sh\ncp input.txt output.txt\n");
+  run->SelectAll();
+  run->Run();
+  Expect(1, kPoints, "points", "scored");
+  Expect(2, kPoints, "points", "scored");
 }
 
 TEST_F(TestlibChecker, ACheckerThatWritesNothingEitherWayFails) {

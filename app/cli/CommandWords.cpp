@@ -140,6 +140,19 @@ std::optional<TestRequest> ParseTestArgs(const Args& args) {
   return request;
 }
 
+// What a user needs of a test not accepted without opening the report: the exit status
+// or signal of a run time error, else the checker's comment on one line.
+std::string WhyNotAccepted(const TestResult& r) {
+  if (r.Outcome == kAccepted) return {};
+  if (r.Outcome == kRunTimeError)
+    return r.SolutionStats.Signaled ? " signal " + SignalName(r.SolutionStats.Signal)
+                                    : " exit " + std::to_string(r.SolutionStats.ExitStatus);
+  Text comment = r.Comment.substr(0, 200);
+  for (char& c : comment)
+    if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+  return comment.empty() ? std::string() : " " + Cp1251ToUtf8(comment);
+}
+
 std::string TestLine(const TestByTest& run, int k) {
   const TestResult& r = run.Results[k];
   std::string line = "Test " + std::to_string(k) + " of " + std::to_string(run.RunProblem->LastTest()) + ": " +
@@ -152,7 +165,7 @@ std::string TestLine(const TestByTest& run, int k) {
     std::snprintf(stats, sizeof stats, ", %.1f MiB", double(r.SolutionStats.PeakMemoryKiB) / 1024.0);
     line += stats;
   }
-  return line + "]";
+  return line + "]" + WhyNotAccepted(r);
 }
 
 // At least one test ran, and every test that ran was accepted.
@@ -169,7 +182,7 @@ void PrintTotals(const TestByTest& run, std::ostream& out) {
       << "Tests runs: " << totals.Runs << "\n"
       << "Tests ok: " << totals.Ok << "\n"
       << "Bonus for all tests: " << (totals.BonusEarned ? std::to_string(totals.Bonus) : "Skipped") << "\n"
-      << "Points: " << totals.Points << "\n"
+      << "Points: " << PointsText(totals.Points) << "\n"
       << "Report: " << Join(run.ReportDir, "report.html").native() << "\n";
 }
 

@@ -146,6 +146,14 @@ TEST_F(Installed, TestingTheSampleSolution) {
   Result wrong = Run("test --solution /bin/true --problem 1 --tests 3");
   EXPECT_EQ(wrong.status, 1);
   EXPECT_NE(wrong.out.find("Test 3 of 10: Presentation error  ["), std::string::npos) << wrong.out;
+  EXPECT_NE(wrong.out.find("] No output file\n"), std::string::npos) << wrong.out;
+  // A run time error tells its exit status or signal.
+  test::WriteScript(tmp / "exit3.sh", "#!/bin/sh\nexit 3\n");
+  test::WriteScript(tmp / "segv.sh", "#!/bin/sh\nkill -SEGV $$\n");
+  EXPECT_NE(Run("test --solution '" + (tmp / "exit3.sh").native() + "' --problem 1 --tests 1").out.find("] exit 3\n"),
+            std::string::npos);
+  EXPECT_NE(Run("test --solution '" + (tmp / "segv.sh").native() + "' --problem 1 --tests 1").out.find("] signal SIGSEGV\n"),
+            std::string::npos);
   Result missing = Run("test --solution '" + (tmp / "none").native() + "' --problem 1 --tests 4");
   EXPECT_EQ(missing.status, 1);
   EXPECT_NE(missing.out.find("Test 4 of 10: Fail\n"), std::string::npos) << missing.out;
