@@ -82,6 +82,38 @@ TEST(ProblemSave, RoundTripGivesAnEqualRecord) {
   EXPECT_TRUE(ui.messages.empty());
 }
 
+TEST(ProblemSave, TabsAndLineBreaksInValuesSurviveALoad) {
+  TempDir tmp;
+  FakeUi ui;
+  Problem saved = FullRecord();
+  saved.Folder = tmp.dir();
+  saved.Name = "a\tb\nc\rd";
+  saved.Tests[1].Comment = "x\n\ty";
+  ASSERT_EQ(saved.Save(ui), kResultOk);
+  EXPECT_NE(ReadFile(tmp / "Problem.xml").find("Name=\"a&#9;b&#10;c&#13;d\""), std::string::npos);
+  Problem loaded;
+  ASSERT_EQ(loaded.Load(tmp.dir(), ui), kResultOk);
+  EXPECT_EQ(loaded.Name, saved.Name);
+  EXPECT_EQ(loaded.Tests[1].Comment, saved.Tests[1].Comment);
+}
+
+// A link is saved through, to its target, and the file's mode stays.
+TEST(ProblemSave, ALinkStaysALinkAndTheModeStays) {
+  TempDir tmp;
+  FakeUi ui;
+  std::filesystem::create_directory(tmp / "real");
+  WriteFile(tmp / "real/Problem.xml", "old");
+  std::filesystem::permissions(tmp / "real/Problem.xml", std::filesystem::perms(0600));
+  std::filesystem::create_directory(tmp / "linked");
+  std::filesystem::create_symlink(tmp / "real/Problem.xml", tmp / "linked/Problem.xml");
+  Problem p = FullRecord();
+  p.Folder = (tmp / "linked/").native();
+  ASSERT_EQ(p.Save(ui), kResultOk);
+  EXPECT_TRUE(std::filesystem::is_symlink(tmp / "linked/Problem.xml"));
+  EXPECT_EQ(ReadFile(tmp / "real/Problem.xml"), p.SaveText());
+  EXPECT_EQ(std::filesystem::status(tmp / "real/Problem.xml").permissions(), std::filesystem::perms(0600));
+}
+
 TEST(ProblemSave, AFailedWriteKeepsTheOldFile) {
   TempDir tmp;
   FakeUi ui;

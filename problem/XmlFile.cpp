@@ -109,6 +109,10 @@ Text XmlEscape(const Text& text) {
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;
       case '"': out += "&quot;"; break;
+      // A parser turns these into blanks inside attribute values; as references they stay.
+      case '\t': out += "&#9;"; break;
+      case '\n': out += "&#10;"; break;
+      case '\r': out += "&#13;"; break;
       default: out += c;
     }
   }

@@ -28,7 +28,8 @@ XmlParser CreateXmlParser(const char* encoding = nullptr);
 // file is larger than 16 MiB or has an attribute of more than 1 MiB.
 bool FeedXmlFile(std::FILE* file, XML_Parser parser, Text* error);
 
-// A text value for an attribute: "&", "<" and '"' as the predefined entities.
+// A text value for an attribute: "&", "<" and '"' as the predefined entities, tab, line
+// feed and carriage return as character references, so that they survive a load.
 Text XmlEscape(const Text& text);
 
 // Closes a C file on every path.

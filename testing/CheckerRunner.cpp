@@ -59,17 +59,20 @@ void CheckerRunner::Check(Supervisor& supervisor, const CheckerJob& job, TestRes
     RunAsTestlib(supervisor, job, r, ui);
     return;
   }
+  const bool retried = silentChecker_ == checker;
   RunStats stats;
   const int code = RunOnce(supervisor, job, kXmlMode, r, ui, &stats);
   if (code == RunCannotStart || code == RunTimedOut || code == RunSupervisorEnded) return;
   if (code != 0) {
     // A testlib.h checker refuses "-xml" without writing a file: ask it its own way once.
-    if (std::filesystem::exists(Join(job.TestingDir, kResultFile), ec)) {
+    // One that gave nothing in "-appes" mode either is asked only once a run.
+    if (retried || std::filesystem::exists(Join(job.TestingDir, kResultFile), ec)) {
       SetFail(r, "Error of checker work");
     } else if (RunAsTestlib(supervisor, job, r, ui)) {
       testlibChecker_ = checker;
-    } else if (r.Comment != kCheckerTimedOut && r.Comment != kSupervisorEnded) {
-      SetFail(r, "Error of checker work");
+    } else {
+      silentChecker_ = checker;
+      if (r.Comment != kCheckerTimedOut && r.Comment != kSupervisorEnded) SetFail(r, "Error of checker work");
     }
   } else if (ReadResult(job, r, ui) != kResultOk) {
     SetFail(r, "Cannot parse result file");

@@ -24,7 +24,10 @@ struct CheckerJob {
 class CheckerRunner {
  public:
   // A new run: nothing is known of its checker yet.
-  void Forget() { testlibChecker_.reset(); }
+  void Forget() {
+    testlibChecker_.reset();
+    silentChecker_.reset();
+  }
   // Runs the checker and sets result's verdict.
   void Check(Supervisor& supervisor, const CheckerJob& job, TestResult& result, Ui& ui);
 
@@ -41,6 +44,7 @@ class CheckerRunner {
     bool operator==(const CheckerFile&) const = default;
   };
   std::optional<CheckerFile> testlibChecker_;
+  std::optional<CheckerFile> silentChecker_;  // gave nothing either way: not asked twice again
 };
 
 }  // namespace korvane

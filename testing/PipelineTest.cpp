@@ -179,6 +179,32 @@ TEST(TimeLimit, SecondsWholeOrWithAFraction) {
   for (const Case& c : cases) EXPECT_EQ(TimeLimitMs(c.text), c.ms) << c.text;
 }
 
+TEST_F(Pipeline, AnEmptyInputIsATestWithoutInput) {
+  Prepare({"echo accept"});
+  problem.Tests[1].Input = "";
+  problem.InputFile = "";
+  problem.OutputFile = "";
+  run->SetRunProblem(problem);
+  run->SolutionExe = inst.Script("none.sh", "#!/bin/sh\nif [ -e input.txt ]; then echo had; else echo none; fi\n");
+  inst.Script("Checker.exe", "#!/bin/sh\nprintf '<result outcome=\"accepted\">%s</result>' \"$(cat \"$2\")\" > \"$4\"\n");
+  run->SelectTest(1);
+  run->Run();
+  ExpectResult(1, kAccepted, "Ok", "none", 10);
+  EXPECT_TRUE(run->Results[1].InputCopy.empty());
+}
+
+TEST_F(Pipeline, ASolutionThatCannotStartFailsWhateverTheLimit) {
+  Prepare({"echo accept"});
+  run->SolutionExe = inst.root / "no-such-solution";
+  for (const char* limit : {"0", "", "1"}) {
+    problem.TimeLimit = limit;
+    run->SetRunProblem(problem);
+    run->SelectTest(1);
+    run->Run();
+    ExpectResult(1, kFail, "Fail", "Cannot run solution", 0);
+  }
+}
+
 TEST_F(Pipeline, NoTestSelectedChangesNothing) {
   Prepare({"echo accept"});
   run->Run();

@@ -101,6 +101,28 @@ TEST_F(Report, EveryRowKindAndTheBonus) {
   EXPECT_NE(page.find(Totals(6, 6, 0, "Skipped", 0)), std::string::npos);
 }
 
+// The kinds the row table above leaves out: an unknown outcome, a chosen test not run,
+// and the tester's own limits and scores.
+TEST_F(Report, UnknownNotTestedLimitsAndScores) {
+  problem.TestCount = 5;
+  Set(1, kUnknown, "strange", "", false);
+  Set(2, kNotTested, "Not tested", "", false);
+  Set(3, kMemoryLimitExceeded, "Memory limit exceeded", "", false);
+  Set(4, kOutputLimitExceeded, "Output limit exceeded", "", false);
+  Set(5, kPoints, "points", "", true);
+  run.Results[5].Points = 0.5;
+  run.SetRunProblem(problem);
+  const std::string page = run.ReportText();
+  const char* cells[] = {
+      "<tr><td bgcolor = \"#c0c0c0\">Test 1</td>", "<td>strange</td><td>-</td>",
+      "<tr><td >Test 2</td>", "<td>Not tested</td><td>-</td>",
+      "<tr><td bgcolor = \"#c080ff\">Test 3</td>", "<td>Memory limit exceeded</td><td>0</td>",
+      "<tr><td bgcolor = \"#ffc040\">Test 4</td>", "<td>Output limit exceeded</td><td>0</td>",
+      "<tr><td bgcolor = \"#e0e070\">Test 5</td>", "<td>points</td><td>0.5</td>",
+  };
+  for (const char* cell : cells) EXPECT_NE(page.find(cell), std::string::npos) << cell;
+}
+
 TEST_F(Report, NoTestsStillEarnsTheBonus) {
   problem.TestCount = 0;
   run.SetRunProblem(problem);

@@ -121,7 +121,8 @@ TEST_F(TestlibChecker, ACheckerThatWritesNothingEitherWayFails) {
   RunAll({"nothing", "nothing"}, kTestlibChecker);
   Expect(1, kFail, "Fail", "Error of checker work");
   Expect(2, kFail, "Fail", "Error of checker work");
-  EXPECT_EQ(Calls(), "-xml\n-appes\n-xml\n-appes\n");
+  // Asked its own way once: a checker that gave nothing either way is not asked twice again.
+  EXPECT_EQ(Calls(), "-xml\n-appes\n-xml\n");
 }
 
 TEST_F(TestlibChecker, CheckersOfTheOlderKindRunAsBefore) {

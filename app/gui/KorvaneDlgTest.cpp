@@ -1,5 +1,7 @@
 // The main window on the offscreen platform, with the real base and engine behind it.
 #include <QComboBox>
+#include <QLabel>
+#include <QProgressBar>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -118,6 +120,43 @@ class KorvaneDlgTest : public QObject {
     desk.dlg->ChosenTests();
     QCOMPARE(desk.Lines("SelectedTestsList"), QStringList{"1,3-5"});
     QCOMPARE(desk.Combo("SelectedTestsList")->currentText(), QString("1,3-5"));
+  }
+
+  void SelectedListHistoryAtItsLimit() {
+    Desk desk;
+    desk.Get<QRadioButton>("SelectedRadio")->setChecked(true);
+    desk.Combo("SelectedTestsList")->addItems(Paths(1, 9));
+    desk.Combo("SelectedTestsList")->setEditText("2-4");
+    desk.dlg->ReadControls();
+    desk.dlg->ChosenTests();
+    QCOMPARE(desk.Lines("SelectedTestsList"), QStringList{"2-4"} + Paths(1, 7) + QStringList{"/s/p9"});
+  }
+
+  // Each text in its own label, each bar at its place: swapping two would show.
+  void ProgressWindowShowsEachTextInItsLabel() {
+    ProgressWindow window;
+    TestingProgress progress;
+    progress.SetView(&window);
+    progress.SetTestCount(5);
+    progress.SetCurrentTest(3);
+    progress.SetStep("Run solution");
+    progress.SetLastResult("Ok");
+    progress.RunningTimeBar().SetRange(0, 2500);
+    progress.RunningTimeBar().SetPosition(1000);
+    QCOMPARE(window.TestText(), QString("Test 3 of 5"));
+    QCOMPARE(window.StepText(), QString("Run solution"));
+    QCOMPARE(window.LastResultText(), QString("Last result: Ok"));
+    QCOMPARE(window.CaptionText(), QString("Running time"));
+    auto* tests = window.findChild<QProgressBar*>("TestsBar");
+    auto* time = window.findChild<QProgressBar*>("RunningTimeBar");
+    QCOMPARE(tests->minimum(), 1);
+    QCOMPARE(tests->maximum(), 5);
+    QCOMPARE(tests->value(), 3);
+    QCOMPARE(time->maximum(), 2500);
+    QCOMPARE(time->value(), 1000);
+    progress.SetSandboxNote("Sandbox: no Landlock");
+    QCOMPARE(window.findChild<QLabel*>("SandboxLine")->text(), QString("Sandbox: no Landlock"));
+    progress.SetView(nullptr);
   }
 
   void OneTestOnAProblemWithoutTests() {

@@ -81,6 +81,14 @@ TEST(Clock, OutputThatCannotBeCreatedGivesTheSystemsError) {
   EXPECT_EQ(run.err.rfind("Runtime error  21 at ", 0), 0u) << run.err;
 }
 
+TEST(Clock, AFolderForAnInputIsAnInputThatCannotBeRead) {
+  TempDir dir;
+  std::filesystem::create_directory(dir / "input.txt");
+  Exit run = Start(CLOCK_PATH, dir.path());
+  EXPECT_EQ(run.status, EISDIR);
+  EXPECT_FALSE(std::filesystem::exists(dir / "output.txt"));
+}
+
 TEST(Checker, ThreeOutcomes) {
   struct Case {
     std::optional<std::string> output;

@@ -2,6 +2,8 @@
 // in an hour, seconds in a minute, a time in seconds) and writes the clock's reading
 // "H M S" to output.txt. A failure ends the program with its error number as the
 // exit code, reported as "Runtime error NNN at XXXXXXXX" on standard error.
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -75,6 +77,9 @@ uint8_t ReadNumber(std::FILE* in, bool* bad) {
 int main() {
   std::FILE* in = std::fopen("input.txt", "rb");
   if (!in) RuntimeError(errno, reinterpret_cast<const void*>(&main));
+  // fopen opens a folder on Linux, and reading it fails: an input that cannot be read.
+  struct stat st;
+  if (fstat(fileno(in), &st) == 0 && S_ISDIR(st.st_mode)) RuntimeError(EISDIR, reinterpret_cast<const void*>(&main));
   std::FILE* out = std::fopen("output.txt", "wb");
   if (!out) RuntimeError(errno, reinterpret_cast<const void*>(&main));
   bool bad = false;
