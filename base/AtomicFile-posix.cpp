@@ -1,5 +1,7 @@
 #include "base/AtomicFile.h"
 
+#include "base/SafeFile.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,23 +9,6 @@
 #include <cerrno>
 
 namespace korvane {
-
-namespace {
-
-bool WriteAll(int fd, const std::string& bytes) {
-  const char* data = bytes.data();
-  size_t left = bytes.size();
-  while (left > 0) {
-    ssize_t n = write(fd, data, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    left -= size_t(n);
-  }
-  return true;
-}
-
-}  // namespace
 
 bool WriteFileAtomically(const std::filesystem::path& file, const std::string& bytes) {
   std::error_code ec;
@@ -46,7 +31,7 @@ bool WriteFileAtomically(const std::filesystem::path& file, const std::string& b
     umask(mask);
     mode = 0666 & ~mask;
   }
-  bool written = fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && fsync(fd) == 0;
+  bool written = fchmod(fd, mode) == 0 && WriteAll(fd, bytes.data(), bytes.size()) && fsync(fd) == 0;
   written = close(fd) == 0 && written;
   if (written) std::filesystem::rename(temporary, target, ec);
   if (!written || ec) {

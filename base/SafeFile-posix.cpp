@@ -22,6 +22,8 @@ int OpenRegular(const std::filesystem::path& file, struct stat* st, bool followL
   return fd;
 }
 
+}  // namespace
+
 bool WriteAll(int fd, const char* data, size_t size) {
   while (size > 0) {
     ssize_t n = write(fd, data, size);
@@ -32,8 +34,6 @@ bool WriteAll(int fd, const char* data, size_t size) {
   }
   return true;
 }
-
-}  // namespace
 
 bool IsRegularFile(const std::filesystem::path& file) {
   struct stat st;

@@ -14,6 +14,9 @@ enum class SafeRead { Ok, Missing, NotRegular, TooLarge, Failed };
 // Reads file into bytes when it is a regular file of at most maxBytes.
 SafeRead ReadRegularFile(const std::filesystem::path& file, int64_t maxBytes, std::string& bytes);
 
+// Writes all of data to fd, going on after short writes and signals; false on an error.
+bool WriteAll(int fd, const char* data, size_t size);
+
 // Whether file is a regular file itself (not a link, a folder or a FIFO).
 bool IsRegularFile(const std::filesystem::path& file);
 
