@@ -3,7 +3,9 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 
+#include "base/AtomicFile.h"
 #include "base/Text.h"
 
 namespace korvane {
@@ -37,6 +39,37 @@ bool ReadFolders(const std::string& value, std::vector<std::filesystem::path>& o
 }
 
 }  // namespace
+
+bool WriteSettings(const std::filesystem::path& file, const std::vector<std::pair<std::string, std::string>>& values) {
+  std::map<std::string, std::string> pending(values.begin(), values.end());
+  std::set<std::string> written;
+  std::ifstream in(file, std::ios::binary);
+  std::string text, line;
+  while (std::getline(in, line)) {
+    const size_t eq = line.find('=');
+    const std::string key = eq == std::string::npos || line[0] == '#' || line[0] == '[' ? "" : line.substr(0, eq);
+    auto ours = pending.find(key);
+    if (ours == pending.end()) {
+      text += line + "\n";
+    } else if (written.insert(key).second) {
+      text += key + "=" + ours->second + "\n";
+    }
+  }
+  for (const auto& [key, value] : values)
+    if (written.insert(key).second) text += key + "=" + value + "\n";
+  in.close();
+  return WriteFileAtomically(file, text);
+}
+
+bool WriteSetting(const std::filesystem::path& file, const std::string& key, const std::string& value) {
+  return WriteSettings(file, {{key, value}});
+}
+
+std::optional<std::string> ReadSetting(const std::filesystem::path& file, const std::string& key) {
+  for (const auto& [name, value] : ReadSettingLines(file))
+    if (name == key) return value;
+  return std::nullopt;
+}
 
 std::vector<std::pair<std::string, std::string>> ReadSettingLines(const std::filesystem::path& file) {
   std::vector<std::pair<std::string, std::string>> lines;

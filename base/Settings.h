@@ -3,6 +3,7 @@
 // whether the report opens. A key that is not known is ignored.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,16 @@ struct Settings {
 // The settings in file (defaults where it says nothing). Each value that cannot be read
 // keeps its default and is named in a line of problems, to be told once.
 Settings ReadSettings(const std::filesystem::path& file, std::vector<std::string>* problems = nullptr);
+
+// Sets key to value in the settings file: the first key= line is replaced (the others of
+// that key dropped), or a line is added; every other line stays as it was. false when
+// the file cannot be written.
+bool WriteSetting(const std::filesystem::path& file, const std::string& key, const std::string& value);
+// The same for several keys at once, in one write of the file.
+bool WriteSettings(const std::filesystem::path& file, const std::vector<std::pair<std::string, std::string>>& values);
+
+// The value of the first key= line, or nothing.
+std::optional<std::string> ReadSetting(const std::filesystem::path& file, const std::string& key);
 
 // All key=value lines of the settings file, in their order (blank and comment lines left out).
 std::vector<std::pair<std::string, std::string>> ReadSettingLines(const std::filesystem::path& file);

@@ -2,7 +2,11 @@
 
 #include <fstream>
 
+#include "base/AtomicFile.h"
+#include "base/QuietUi.h"
+#include "base/Settings.h"
 #include "base/SetupPaths.h"
+#include "problem/ProblemBase.h"
 
 namespace korvane {
 
@@ -34,12 +38,20 @@ int InitInstallation(const std::filesystem::path& dir, std::ostream& err) {
   for (const char* sub : {"Problems", "WorkDir/Testing", "WorkDir/Report"})
     if (!MakeFolder(root / sub, err)) return 2;
 
+  // A fresh installation starts with an empty base, not with an error; one that has a
+  // base keeps it as it is.
+  SetupPaths paths(text);
+  if (!std::filesystem::exists(std::filesystem::symlink_status(paths.ProblemBaseFile, ec))) {
+    QuietUi quiet(false);
+    if (!WriteFileAtomically(paths.ProblemBaseFile, ProblemBase(paths, quiet).SaveText())) {
+      err << "Cannot write " << paths.ProblemBaseFile.string() << "\n";
+      return 2;
+    }
+  }
   std::filesystem::path settings = SettingsFileToWrite();
   if (settings.has_parent_path() && !MakeFolder(settings.parent_path(), err)) return 2;
-  std::ofstream out(settings, std::ios::binary | std::ios::trunc);
-  out << "Install_dir=" << text << "\n";
-  out.close();
-  if (!out) {
+  // Every other line of the file (the desktop's histories, the limits) stays.
+  if (!WriteSetting(settings, "Install_dir", text)) {
     err << "Cannot write the settings file " << settings.string() << "\n";
     return 2;
   }

@@ -83,6 +83,21 @@ TEST(CommandWords, InitMakesTheFoldersAndTheSettingsFile) {
   EXPECT_EQ(Korvane("init '" + (tmp / "file/sub").native() + "'", settings).status, 2);
 }
 
+// init points the settings at the new folder and keeps every other line; a base that is
+// there stays as it is, and a new one is empty and valid.
+TEST(CommandWords, InitKeepsTheOtherSettingsAndAnExistingBase) {
+  TempDir tmp;
+  const std::filesystem::path settings = tmp / "k.conf";
+  test::WriteFile(settings, "# mine\nSolution_1=/x/a.cpp\nInstall_dir=/old\nOutput_limit_mb=64\n");
+  ASSERT_EQ(Korvane("init '" + (tmp / "one").native() + "'", settings).status, 0);
+  EXPECT_EQ(ReadFile(settings),
+            "# mine\nSolution_1=/x/a.cpp\nInstall_dir=" + (tmp / "one").native() + "\nOutput_limit_mb=64\n");
+  EXPECT_NE(ReadFile(tmp / "one/Problems/ProblemBase.xml").find("<ProblemBase maxProblNumber=\"0\">"), std::string::npos);
+  test::WriteFile(tmp / "one/Problems/ProblemBase.xml", "mine");
+  ASSERT_EQ(Korvane("init '" + (tmp / "one").native() + "'", settings).status, 0);
+  EXPECT_EQ(ReadFile(tmp / "one/Problems/ProblemBase.xml"), "mine");
+}
+
 // An installation made by `korvane init`, with its settings file.
 class Installed : public ::testing::Test {
  protected:
@@ -106,11 +121,11 @@ TEST_F(Installed, ListAddRemove) {
   Result empty = Run("list");
   EXPECT_EQ(empty.status, 0);
   EXPECT_EQ(empty.out, "");
-  EXPECT_EQ(empty.err, "Error: cannot load problem base\n");
+  EXPECT_EQ(empty.err, "");  // a fresh installation has an empty base
 
   Result added = Run("add '" SAMPLE_PROBLEM "'");
   EXPECT_EQ(added.status, 0) << added.err;
-  EXPECT_EQ(added.err, "Error: cannot load problem base\nProblem successfully added\n");
+  EXPECT_EQ(added.err, "Problem successfully added\n");
   EXPECT_EQ(Run("add '" SAMPLE_PROBLEM "'").status, 0);
   EXPECT_TRUE(std::filesystem::exists(root / "Problems/0001/Checker.exe"));
   EXPECT_TRUE(std::filesystem::exists(root / "Problems/0002/Description.html"));

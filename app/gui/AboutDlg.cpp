@@ -21,6 +21,7 @@ AboutDlg::AboutDlg(QWidget* parent) : QDialog(parent) {
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
   layout->addWidget(ok, 0, 2, Qt::AlignTop);
   layout->setColumnStretch(1, 1);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 }  // namespace korvane

@@ -1,7 +1,9 @@
 #include "app/gui/DesktopUi.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 
 #include "base/gui/QtText.h"
@@ -32,8 +34,13 @@ bool DesktopUi::AskYesNo(const Text& text) {
 }
 
 std::optional<std::filesystem::path> DesktopUi::Browse(const std::string& filter) {
-  QString file = QFileDialog::getOpenFileName(Owner(), QString(), QString(), QString::fromStdString(filter));
+  // "*.*" would hide every file without a dot; the label stays, the pattern lists all.
+  QString patterns = QString::fromStdString(filter).replace("(*.*)", "(*)");
+  QString file = QFileDialog::getOpenFileName(Owner(), QString(), QString(), patterns);
   if (file.isEmpty()) return std::nullopt;
+  // As the file dialog did where this program comes from: a relative name typed next is
+  // taken against the folder of the file last chosen.
+  QDir::setCurrent(QFileInfo(file).absolutePath());
   return QStringToPath(file);
 }
 

@@ -39,7 +39,10 @@ int RunDesktop(int argc, char** argv) {
   ProgressWindow progress;
   run.Progress.SetView(&progress);
   {
-    KorvaneDlg window(paths, currentProblem, base, run, ui);
+    // Remembered only in the user's own settings file, never in the system-wide one.
+    const std::filesystem::path settings =
+        SettingsFileToRead() == SettingsFileToWrite() ? SettingsFileToRead() : std::filesystem::path();
+    KorvaneDlg window(paths, currentProblem, base, run, ui, settings);
     window.exec();
   }
   run.Progress.SetView(nullptr);

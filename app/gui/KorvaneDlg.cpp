@@ -10,13 +10,17 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
+#include <QShortcut>
 #include <QVBoxLayout>
+
+#include <cstdio>
 
 #include "app/gui/AboutDlg.h"
 #include "app/gui/AppIcon.h"
 #include "base/gui/QtText.h"
 #include "manager/gui/TaskManager.h"
 #include "base/Boundary.h"
+#include "base/Settings.h"
 
 namespace korvane {
 
@@ -46,12 +50,23 @@ void DropNinthLine(QComboBox* box) {
 
 }  // namespace
 
-KorvaneDlg::KorvaneDlg(const SetupPaths& paths, Problem& currentProblem, ProblemBase& base, TestByTest& run, Ui& ui)
-    : QDialog(nullptr), paths_(paths), currentProblem_(currentProblem), base_(base), run_(run), ui_(ui) {
+KorvaneDlg::KorvaneDlg(const SetupPaths& paths, Problem& currentProblem, ProblemBase& base, TestByTest& run, Ui& ui,
+                       std::filesystem::path settingsFile)
+    : QDialog(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                           Qt::WindowCloseButtonHint),
+      paths_(paths),
+      currentProblem_(currentProblem),
+      base_(base),
+      run_(run),
+      ui_(ui),
+      settingsFile_(std::move(settingsFile)) {
   setWindowTitle("Korvane");
   setWindowIcon(AppIcon());
   BuildControls();
   StartSteps();
+  LoadRemembered();
+  // Typing a path is the first thing to do.
+  solutionList_->setFocus();
 }
 
 KorvaneDlg::~KorvaneDlg() { base_.BoundList = nullptr; }
@@ -66,6 +81,66 @@ void KorvaneDlg::BuildControls() {
   addAction(aboutAction);
   setContextMenuPolicy(Qt::ActionsContextMenu);
   setMinimumWidth(fontMetrics().averageCharWidth() * 60);
+  // The rows keep their places: the window does not resize.
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void KorvaneDlg::AddShortcuts() {
+  const std::pair<QKeySequence, void (KorvaneDlg::*)()> keys[] = {
+      {Qt::Key_F5, &KorvaneDlg::OnTest}, {QKeySequence::Open, &KorvaneDlg::OnBrowse}, {Qt::Key_F1, &KorvaneDlg::OnAbout}};
+  for (const auto& [key, slot] : keys) {
+    auto* shortcut = new QShortcut(key, this);
+    connect(shortcut, &QShortcut::activated, this, slot);
+  }
+}
+
+// The histories, the last problem and the window's place, kept in the settings file.
+void KorvaneDlg::LoadRemembered() {
+  if (settingsFile_.empty()) return;
+  const auto lines = ReadSettingLines(settingsFile_);
+  auto value = [&](const std::string& key) -> std::optional<std::string> {
+    for (const auto& [name, text] : lines)
+      if (name == key) return text;
+    return std::nullopt;
+  };
+  for (int i = 1; i <= kHistoryLines; ++i) {
+    auto path = value("Solution_" + std::to_string(i));
+    auto list = value("Tests_" + std::to_string(i));
+    if (path && !path->empty()) solutionList_->addItem(QString::fromStdString(*path));
+    if (list && !list->empty()) selectedTestsList_->addItem(QString::fromStdString(*list));
+  }
+  if (solutionList_->count() > 0) solutionList_->setCurrentIndex(0);
+  if (auto id = value("Last_problem")) {
+    const int index = problemList_->findText(QString::fromStdString(*id) + ". ", Qt::MatchStartsWith);
+    if (index >= 0) {
+      problemList_->setCurrentIndex(index);
+      FillTestList();
+    }
+  }
+  if (auto place = value("Main_window_pos")) {
+    int x = 0, y = 0;
+    if (std::sscanf(place->c_str(), "%d,%d", &x, &y) == 2) move(x, y);
+  }
+}
+
+void KorvaneDlg::Remember() {
+  if (settingsFile_.empty()) return;
+  std::vector<std::pair<std::string, std::string>> values;
+  for (int i = 1; i <= kHistoryLines; ++i) {
+    values.emplace_back("Solution_" + std::to_string(i),
+                        i <= solutionList_->count() ? solutionList_->itemText(i - 1).toStdString() : "");
+    values.emplace_back("Tests_" + std::to_string(i),
+                        i <= selectedTestsList_->count() ? selectedTestsList_->itemText(i - 1).toStdString() : "");
+  }
+  if (auto line = problems_->Chosen()) values.emplace_back("Last_problem", IdOfLine(*line));
+  values.emplace_back("Main_window_pos", std::to_string(pos().x()) + "," + std::to_string(pos().y()));
+  WriteSettings(settingsFile_, values);
+}
+
+void KorvaneDlg::moveEvent(QMoveEvent* event) {
+  QDialog::moveEvent(event);
+  // A drag moves the window many times: its place is written once it rests.
+  if (!settingsFile_.empty() && isVisible()) rememberLater_.start(500);
 }
 
 void KorvaneDlg::BuildTitle(QVBoxLayout* layout) {
@@ -126,7 +201,10 @@ void KorvaneDlg::BuildChoices(QVBoxLayout* layout) {
   for (int i = 0; i + 1 < 6; ++i) setTabOrder(order[i], order[i + 1]);
   connect(browse, &QPushButton::clicked, this, &KorvaneDlg::OnBrowse);
   // Only a choice the user makes refills the test list; Refresh does not.
-  connect(problemList_, &QComboBox::activated, this, &KorvaneDlg::FillTestList);
+  connect(problemList_, &QComboBox::activated, this, [this] {
+    FillTestList();
+    Remember();
+  });
   connect(description, &QPushButton::clicked, this, &KorvaneDlg::OnShowDescription);
 }
 
@@ -152,6 +230,9 @@ void KorvaneDlg::BuildCommands(QVBoxLayout* layout) {
   connect(report, &QPushButton::clicked, this, &KorvaneDlg::OnShowReport);
   connect(manager, &QPushButton::clicked, this, &KorvaneDlg::OnProblemsManager);
   connect(exit, &QPushButton::clicked, this, [this] { done(0); });
+  AddShortcuts();
+  rememberLater_.setSingleShot(true);
+  connect(&rememberLater_, &QTimer::timeout, this, &KorvaneDlg::Remember);
   // Enter in an editable list goes to the default button, as in any other field.
   for (QComboBox* box : {solutionList_, selectedTestsList_})
     connect(box->lineEdit(), &QLineEdit::returnPressed, exit, &QPushButton::click);
@@ -202,6 +283,7 @@ void KorvaneDlg::UpdateSolutionHistory() {
     DropNinthLine(solutionList_);
   solutionList_->insertItem(0, SolutionText);
   solutionList_->setCurrentIndex(0);
+  Remember();
 }
 
 void KorvaneDlg::OnBrowse() {
@@ -210,6 +292,7 @@ void KorvaneDlg::OnBrowse() {
   solutionList_->insertItem(0, PathToQString(*path));
   solutionList_->setCurrentIndex(0);
   DropNinthLine(solutionList_);
+  Remember();
 }
 
 std::optional<std::filesystem::path> KorvaneDlg::ProblemFolderOf() const {
@@ -241,6 +324,7 @@ TestChoice KorvaneDlg::ChosenTests() {
         selectedTestsList_->insertItem(0, SelectedTestsText);
         DropNinthLine(selectedTestsList_);
         selectedTestsList_->setEditText(SelectedTestsText);
+        Remember();
       }
       return {TestChoice::List, FromQString(SelectedTestsText)};
     }

@@ -2,6 +2,7 @@
 // The main window: a solution, a problem and the tests to run, and the commands.
 
 #include <QDialog>
+#include <QTimer>
 #include <memory>
 
 #include "base/gui/ComboList.h"
@@ -21,7 +22,9 @@ namespace korvane {
 class KorvaneDlg : public QDialog {
   Q_OBJECT
  public:
-  KorvaneDlg(const SetupPaths& paths, Problem& currentProblem, ProblemBase& base, TestByTest& run, Ui& ui);
+  // What the window remembers across starts goes into settingsFile; none when empty.
+  KorvaneDlg(const SetupPaths& paths, Problem& currentProblem, ProblemBase& base, TestByTest& run, Ui& ui,
+             std::filesystem::path settingsFile = {});
   ~KorvaneDlg() override;
 
   // The fields the controls are read into.
@@ -49,6 +52,10 @@ class KorvaneDlg : public QDialog {
   void BuildChoices(QVBoxLayout* layout);
   void BuildCommands(QVBoxLayout* layout);
   void StartSteps();
+  void AddShortcuts();
+  void LoadRemembered();
+  void Remember();
+  void moveEvent(QMoveEvent* event) override;
   // The chosen problem's Id and folder, or nothing when no usable line is chosen.
   std::optional<std::filesystem::path> ProblemFolderOf() const;
   bool LoadChosenProblem();
@@ -65,6 +72,8 @@ class KorvaneDlg : public QDialog {
   QComboBox* selectedTestsList_;
   QButtonGroup* testsMode_;
   std::unique_ptr<ComboList> problems_;
+  std::filesystem::path settingsFile_;
+  QTimer rememberLater_;
 };
 
 }  // namespace korvane

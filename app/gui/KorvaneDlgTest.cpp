@@ -24,7 +24,7 @@ class KorvaneDlgTest : public QObject {
     ProblemBase base{inst.paths, inst.ui};
     std::unique_ptr<TestByTest> run;
     std::unique_ptr<KorvaneDlg> dlg;
-    explicit Desk(int problems = 1) {
+    explicit Desk(int problems = 1, std::filesystem::path settings = {}) {
       std::filesystem::remove_all(inst.problemDir);
       {
         // Made beforehand, as the problems manager would have: the window loads the base itself.
@@ -33,7 +33,7 @@ class KorvaneDlgTest : public QObject {
       }
       inst.ui.messages.clear();
       run = std::make_unique<TestByTest>(inst.paths, inst.ui);
-      dlg = std::make_unique<KorvaneDlg>(inst.paths, current, base, *run, inst.ui);
+      dlg = std::make_unique<KorvaneDlg>(inst.paths, current, base, *run, inst.ui, settings);
     }
     template <typename W>
     W* Get(const char* name) {
@@ -133,6 +133,44 @@ class KorvaneDlgTest : public QObject {
   }
 
   // Each text in its own label, each bar at its place: swapping two would show.
+  void StartsWithTheFocusInSolutionAndAFixedSize() {
+    Desk desk;
+    desk.dlg->show();
+    QVERIFY(QTest::qWaitForWindowExposed(desk.dlg.get()));
+    QCOMPARE(desk.dlg->focusWidget(), desk.Combo("SolutionList"));
+    QCOMPARE(desk.dlg->minimumSize(), desk.dlg->maximumSize());
+    QVERIFY(desk.dlg->windowFlags() & Qt::WindowMinimizeButtonHint);
+    ProgressWindow progress;
+    progress.show();
+    QCOMPARE(progress.minimumSize(), progress.maximumSize());
+  }
+
+  // What the window remembers comes back at the next start; the file's other lines stay.
+  void HistoriesSurviveARestart() {
+    test::TempDir tmp;
+    const std::filesystem::path settings = tmp / "k.conf";
+    test::WriteFile(settings, "Install_dir=/somewhere\nOutput_limit_mb=64\n");
+    {
+      Desk desk(2, settings);
+      desk.Type("/s/first");
+      desk.dlg->UpdateSolutionHistory();
+      desk.Type("/s/second");
+      desk.dlg->UpdateSolutionHistory();
+      desk.Get<QRadioButton>("SelectedRadio")->setChecked(true);
+      desk.Combo("SelectedTestsList")->setEditText("1-3");
+      desk.dlg->ReadControls();
+      desk.dlg->ChosenTests();
+      desk.Combo("ProblemList")->setCurrentIndex(0);
+      desk.Combo("ProblemList")->activated(0);
+    }
+    const std::string text = test::ReadFile(settings);
+    QVERIFY(text.rfind("Install_dir=/somewhere\nOutput_limit_mb=64\n", 0) == 0);
+    Desk again(2, settings);
+    QCOMPARE(again.Lines("SolutionList"), (QStringList{"/s/second", "/s/first"}));
+    QCOMPARE(again.Lines("SelectedTestsList"), QStringList{"1-3"});
+    QCOMPARE(again.Combo("ProblemList")->currentText(), QString("0001. Clock"));
+  }
+
   void ProgressWindowShowsEachTextInItsLabel() {
     ProgressWindow window;
     TestingProgress progress;

@@ -179,6 +179,45 @@ class TaskManagerTest : public QObject {
     QCOMPARE(manager.findChild<QComboBox*>("ProblemList")->currentText(), QString("0001. Wizard made"));
   }
 
+  // However a test page closes without "Next >", nothing typed on it is taken; and an
+  // add that fails (its test files are missing) leaves no folder behind.
+  void ATestPageClosedAnyOtherWayTakesNothingAndAFailedAddLeavesNoFolder() {
+    const std::vector<std::pair<const char*, std::function<void(QWidget*)>>> closings = {
+        {"Finish", [](QWidget* page) { Click(page, "Finish"); }},
+        {"Escape", [](QWidget* page) { QTest::keyClick(page, Qt::Key_Escape); }},
+        {"close", [](QWidget* page) { page->close(); }},
+    };
+    for (const auto& [how, close] : closings) {
+      test::Installation inst;
+      std::filesystem::remove_all(inst.problemDir);
+      ProblemBase base(inst.paths, inst.ui);
+      ImportContext context;
+      DialogDriver driver({
+          {"Import problem - step 1", [](QWidget* page) { Click(page, "Next step"); }},
+          {"Import problem - step 2",
+           [](QWidget* page) {
+             Type(page, "Test count", "1");
+             Type(page, "Input files", "/no/such/##.in");
+             Click(page, "Next step");
+           }},
+          {"Test info",
+           [&](QWidget* page) {
+             Type(page, "Comments", "typed, then not taken");
+             Type(page, "Points", "77");
+             close(page);
+           }},
+      });
+      WizardDialogs pages(inst.ui);
+      RunWizard(context, base, pages, inst.ui);
+      QVERIFY2(driver.Done(), how);
+      QCOMPARE(context.Source.Tests[1].Comment, Text(""));
+      QCOMPARE(context.Source.Tests[1].Points, 0);
+      QCOMPARE(inst.ui.messages.back(), Text("Cannot copy input file Input01.txt"));
+      QVERIFY2(!std::filesystem::exists(inst.paths.ProblemsDir / "0001"), how);
+      QVERIFY(base.Entries == nullptr);
+    }
+  }
+
   void APagesOwnWritingRunsNoHandler() {
     test::Installation inst;
     ProblemBase base(inst.paths, inst.ui);

@@ -65,6 +65,7 @@ ProgressWindow::ProgressWindow()
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   layout->addWidget(cancel, 0, Qt::AlignHCenter);
   setMinimumWidth(fontMetrics().averageCharWidth() * 46);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 ProgressWindow::~ProgressWindow() = default;
