@@ -44,20 +44,9 @@ std::string Href(const std::filesystem::path& path) {
 
 Text PathText(const std::filesystem::path& path) { return Html(PathToText(path)); }
 
-const char* RowColour(TestOutcome outcome) {
-  switch (outcome) {
-    case kAccepted: return "bgcolor = \"lightgreen\"";
-    case kWrongAnswer: return "bgcolor = \"#ff2020\"";
-    case kPresentationError: return "bgcolor = \"#ff8080\"";
-    case kFail: return "bgcolor = \"#808080\"";
-    case kRunTimeError: return "bgcolor = \"blue\"";
-    case kTimeLimitExceeded: return "bgcolor = \"lightblue\"";
-    case kMemoryLimitExceeded: return "bgcolor = \"#c080ff\"";
-    case kOutputLimitExceeded: return "bgcolor = \"#ffc040\"";
-    case kPoints: return "bgcolor = \"#e0e070\"";
-    case kUnknown: return "bgcolor = \"#c0c0c0\"";
-    default: return "";
-  }
+std::string RowColour(TestOutcome outcome) {
+  const char* colour = OutcomeColour(outcome);
+  return colour ? std::string("bgcolor = \"") + colour + "\"" : std::string();
 }
 
 std::string LinkCell(const std::filesystem::path& copy, const char* label) {
@@ -88,7 +77,7 @@ std::string ReportPage(const RunRecord& record) {
   for (int i = 1; i <= p.LastTest(); ++i) {
     const TestResult& r = results[i];
     if (!r.Selected) continue;
-    page += "<tr><td " + std::string(RowColour(r.Outcome)) + ">Test " + std::to_string(i) + "</td>";
+    page += "<tr><td " + RowColour(r.Outcome) + ">Test " + std::to_string(i) + "</td>";
     page += LinkCell(r.InputCopy, "Input") + LinkCell(r.OutputCopy, "Output") + LinkCell(r.AnswerCopy, "Answer");
     page += "<td>" + Html(r.Verdict) + "</td>";
     bool noPoints = r.Outcome == kNotTested || r.Outcome == kFail || r.Outcome == kUnknown;
@@ -105,6 +94,22 @@ std::string ReportPage(const RunRecord& record) {
   page += "<tr><td><b>Points</b></td><td><b>" + PointsText(totals.Points) + "</b></td></tr>\n";
   page += "</table>\n</body></html>";
   return page;
+}
+
+const char* OutcomeColour(TestOutcome outcome) {
+  switch (outcome) {
+    case kAccepted: return "lightgreen";
+    case kWrongAnswer: return "#ff2020";
+    case kPresentationError: return "#ff8080";
+    case kFail: return "#808080";
+    case kRunTimeError: return "blue";
+    case kTimeLimitExceeded: return "lightblue";
+    case kMemoryLimitExceeded: return "#c080ff";
+    case kOutputLimitExceeded: return "#ffc040";
+    case kPoints: return "#e0e070";
+    case kUnknown: return "#c0c0c0";
+    default: return nullptr;
+  }
 }
 
 Text PointsText(double points) {

@@ -17,6 +17,7 @@
 
 #include "app/gui/AboutDlg.h"
 #include "app/gui/AppIcon.h"
+#include "app/gui/ResultsWindow.h"
 #include "base/gui/QtText.h"
 #include "manager/gui/TaskManager.h"
 #include "base/Boundary.h"
@@ -313,7 +314,11 @@ bool KorvaneDlg::LoadChosenProblem() {
 void KorvaneDlg::OnTest() {
   UpdateSolutionHistory();
   if (!LoadChosenProblem()) return;
-  StartRun(run_, currentProblem_, {QStringToPath(SolutionText), ChosenTests(), run_.Config.OpenReport});
+  if (StartRun(run_, currentProblem_, {QStringToPath(SolutionText), ChosenTests(), run_.Config.OpenReport}) ==
+      kRunNotStarted)
+    return;
+  if (!results_) results_ = std::make_unique<ResultsWindow>(this);
+  results_->ShowRun(run_);
 }
 
 TestChoice KorvaneDlg::ChosenTests() {

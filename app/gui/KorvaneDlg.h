@@ -74,6 +74,10 @@ class KorvaneDlg : public QDialog {
   std::unique_ptr<ComboList> problems_;
   std::filesystem::path settingsFile_;
   QTimer rememberLater_;
+  std::unique_ptr<class ResultsWindow> results_;
+
+ public:
+  ResultsWindow* Results() const { return results_.get(); }
 };
 
 }  // namespace korvane

@@ -8,6 +8,8 @@
 #include <QtTest>
 
 #include "app/gui/KorvaneDlg.h"
+#include "app/gui/ResultsWindow.h"
+#include <QTableWidget>
 #include "testing/gui/ProgressWindow.h"
 #include "manager/ProblemCommands.h"
 #include "base/Results.h"
@@ -169,6 +171,35 @@ class KorvaneDlgTest : public QObject {
     QCOMPARE(again.Lines("SolutionList"), (QStringList{"/s/second", "/s/first"}));
     QCOMPARE(again.Lines("SelectedTestsList"), QStringList{"1-3"});
     QCOMPARE(again.Combo("ProblemList")->currentText(), QString("0001. Clock"));
+  }
+
+  // After a run the results window lists each tested test, coloured as the report is.
+  void ResultsWindowListsTheRun() {
+    Desk desk;
+    desk.run->Config.OpenReport = false;
+    const std::filesystem::path solution = desk.inst.root / "mixed.sh";
+    test::WriteScript(solution,
+                      "#!/bin/sh\ncase \"$(cat input.txt)\" in\n  '24 60 60 200') echo 0 3 20 > output.txt ;;\n"
+                      "  '24 60 60 3700') echo 9 > output.txt ;;\n  *) exit 3 ;;\nesac\n");
+    desk.Type(QString::fromStdString(solution.native()));
+    desk.Get<QRadioButton>("SelectedRadio")->setChecked(true);
+    desk.Combo("SelectedTestsList")->setEditText("1-3");
+    desk.Get<QPushButton>("TestButton")->click();
+    ResultsWindow* results = desk.dlg->Results();
+    QVERIFY(results && results->isVisible());
+    QCOMPARE(results->windowTitle(), QString("Test results"));
+    QTableWidget* table = results->Table();
+    QCOMPARE(table->rowCount(), 3);
+    const QString verdicts[] = {"Ok", "wrong-answer", "Run time error"};
+    const char* colours[] = {"lightgreen", "#ff2020", "blue"};
+    for (int row = 0; row < 3; ++row) {
+      QCOMPARE(table->item(row, 0)->text(), QString::number(row + 1));
+      QCOMPARE(table->item(row, 1)->text(), verdicts[row]);
+      QCOMPARE(table->item(row, 1)->background().color(), QColor(colours[row]));
+    }
+    QCOMPARE(table->item(0, 5)->text(), QString("10"));
+    QVERIFY(!table->item(1, 6)->text().isEmpty());
+    QVERIFY(results->findChild<QLabel*>("Totals")->text().contains("Tests ok: 1"));
   }
 
   void ProgressWindowShowsEachTextInItsLabel() {

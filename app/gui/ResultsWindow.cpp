@@ -1,0 +1,115 @@
+#include "app/gui/ResultsWindow.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "base/SafeFile.h"
+#include "base/gui/QtText.h"
+#include "testing/Report.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr int64_t kShownBytes = 256 * 1024;  // a large file is shown in part
+
+QString Figure(const char* format, double value) { return QString::asprintf(format, value); }
+
+// A file's text for the viewer: at most kShownBytes of it, said so when there is more.
+QString FileText(const std::filesystem::path& file) {
+  if (file.empty()) return "(none)";
+  std::string bytes;
+  SafeRead read = ReadRegularFile(file, kShownBytes, bytes);
+  if (read == SafeRead::TooLarge) {
+    ReadRegularFile(file, INT64_MAX, bytes);
+    bytes.resize(kShownBytes);
+    return QString::fromLocal8Bit(bytes.data(), qsizetype(bytes.size())) + "\n... (shown in part)";
+  }
+  if (read != SafeRead::Ok) return "(cannot be read)";
+  return QString::fromLocal8Bit(bytes.data(), qsizetype(bytes.size()));
+}
+
+}  // namespace
+
+ResultsWindow::ResultsWindow(QWidget* parent) : QDialog(parent) {
+  setWindowTitle("Test results");
+  setObjectName("TestResults");
+  auto* layout = new QVBoxLayout(this);
+  table_ = new QTableWidget(0, 7, this);
+  table_->setObjectName("ResultsTable");
+  table_->setHorizontalHeaderLabels({"Test", "Result", "Time, s", "CPU, s", "Memory, MiB", "Points", "Checker comment"});
+  table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  table_->horizontalHeader()->setStretchLastSection(true);
+  table_->verticalHeader()->hide();
+  layout->addWidget(table_);
+  totals_ = new QLabel(this);
+  totals_->setObjectName("Totals");
+  layout->addWidget(totals_);
+  connect(table_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { ShowFiles(row); });
+  resize(fontMetrics().averageCharWidth() * 100, fontMetrics().height() * 24);
+}
+
+void ResultsWindow::ShowRun(const RunRecord& record) {
+  table_->setRowCount(0);
+  shown_.clear();
+  if (!record.RunProblem) return;
+  for (int k = 1; k <= record.RunProblem->LastTest(); ++k) {
+    const TestResult& r = record.Results[k];
+    if (!r.Selected) continue;
+    shown_.push_back(r);
+    const int row = table_->rowCount();
+    table_->insertRow(row);
+    const bool ran = r.SolutionStats.Started;
+    const QString cells[] = {QString::number(k),
+                             ToQString(r.Verdict),
+                             ran ? Figure("%.3f", r.SolutionStats.WallSeconds) : "-",
+                             ran ? Figure("%.3f", r.SolutionStats.CpuSeconds) : "-",
+                             ran ? Figure("%.1f", double(r.SolutionStats.PeakMemoryKiB) / 1024.0) : "-",
+                             ToQString(PointsText(r.Points)),
+                             ToQString(r.Comment)};
+    for (int c = 0; c < 7; ++c) {
+      auto* item = new QTableWidgetItem(cells[c]);
+      if (const char* colour = OutcomeColour(r.Outcome)) item->setBackground(QColor(colour));
+      if (r.Outcome == kRunTimeError) item->setForeground(Qt::white);  // on blue
+      table_->setItem(row, c, item);
+    }
+  }
+  const RunTotals t = Totals(record);
+  totals_->setText(QString("Total tests: %1   Tests runs: %2   Tests ok: %3   Bonus for all tests: %4   Points: %5")
+                       .arg(t.TotalTests)
+                       .arg(t.Runs)
+                       .arg(t.Ok)
+                       .arg(t.BonusEarned ? QString::number(t.Bonus) : QString("Skipped"))
+                       .arg(ToQString(PointsText(t.Points))));
+  show();
+  raise();
+}
+
+void ResultsWindow::ShowFiles(int row) {
+  if (row < 0 || row >= int(shown_.size())) return;
+  const TestResult& r = shown_[size_t(row)];
+  QDialog viewer(this);
+  viewer.setWindowTitle("Test " + table_->item(row, 0)->text());
+  auto* layout = new QHBoxLayout(&viewer);
+  const std::pair<const char*, std::filesystem::path> files[] = {
+      {"Input", r.InputCopy}, {"Output", r.OutputCopy}, {"Answer", r.AnswerCopy}};
+  for (const auto& [title, file] : files) {
+    auto* column = new QVBoxLayout;
+    column->addWidget(new QLabel(title, &viewer));
+    auto* text = new QPlainTextEdit(FileText(file), &viewer);
+    text->setObjectName(title);
+    text->setReadOnly(true);
+    text->setLineWrapMode(QPlainTextEdit::NoWrap);
+    column->addWidget(text);
+    layout->addLayout(column);
+  }
+  viewer.resize(fontMetrics().averageCharWidth() * 120, fontMetrics().height() * 30);
+  viewer.exec();
+}
+
+}  // namespace korvane
