@@ -79,6 +79,7 @@ void ResultsWindow::ShowRun(const RunRecord& record) {
       table_->setItem(row, c, item);
     }
   }
+  table_->resizeColumnsToContents();
   const RunTotals t = Totals(record);
   totals_->setText(QString("Total tests: %1   Tests runs: %2   Tests ok: %3   Bonus for all tests: %4   Points: %5")
                        .arg(t.TotalTests)

@@ -1,5 +1,5 @@
-// Renders the README's screenshots: the main window with the sample base, and the
-// progress window in the middle of a real run. Run with QT_QPA_PLATFORM=offscreen:
+// Renders the README's screenshots: the main window with the sample base, the progress
+// window in the middle of a real run, and the results window after it. Run with QT_QPA_PLATFORM=offscreen:
 //   korvane_screenshots OUTDIR
 #include <QApplication>
 #include <QComboBox>
@@ -8,6 +8,7 @@
 
 #include "app/gui/AppIcon.h"
 #include "app/gui/KorvaneDlg.h"
+#include "app/gui/ResultsWindow.h"
 #include "app/cli/TerminalUi.h"
 #include "manager/ProblemCommands.h"
 #include "testing/StartRun.h"
@@ -50,6 +51,9 @@ int main(int argc, char** argv) {
   };
   korvane::StartRun(run, current, {CLOCK_PATH, {}, false});
   run.Progress.SetView(nullptr);
+  korvane::ResultsWindow results;
+  results.ShowRun(run);
+  results.grab().save(QString::fromStdString((out / "results-window.png").native()));
   std::filesystem::remove_all(root);
   return 0;
 }
