@@ -3,6 +3,7 @@
 
 #include <tuple>
 
+#include "testing/TestJob.h"
 #include "tests/Installation.h"
 
 namespace korvane {

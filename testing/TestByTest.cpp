@@ -12,18 +12,10 @@
 #include "testing/CheckerResult.h"
 #include "testing/Report.h"
 #include "testing/SandboxNote.h"
+#include "testing/TestJob.h"
 #include "testing/TestSelection.h"
 
 namespace korvane {
-
-namespace {
-
-// A name that may only name a file directly inside the testing and report directories.
-bool IsPlainFileName(const Text& name) {
-  return !name.empty() && name.find('/') == Text::npos && name != "." && name != "..";
-}
-
-}  // namespace
 
 TestByTest::TestByTest(const SetupPaths& paths, Ui& ui) : paths_(paths), ui_(ui) {
   Reset();
@@ -93,23 +85,6 @@ bool TestByTest::StartSupervisor() {
   Progress.SetSandboxNote(note);
   if (!note.empty() && OnSandboxNote) OnSandboxNote(note);
   return true;
-}
-
-int32_t TimeLimitMs(const Text& text) {
-  if (text.empty()) return -1;
-  const int32_t ms = SaturatingMultiply(DecimalValue(text), 1000);
-  // A fraction after a dot or a comma ("0.5", "2,25") adds its milliseconds; a whole
-  // number keeps its reading exactly.
-  size_t at = text.find_first_not_of(" \t\r\n");
-  if (at != Text::npos && (text[at] == '-' || text[at] == '+')) ++at;
-  while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
-  if (at + 1 >= text.size() || (text[at] != '.' && text[at] != ',') || text[at + 1] < '0' || text[at + 1] > '9')
-    return ms;
-  int32_t fraction = 0, scale = 100;
-  for (size_t i = at + 1; i < text.size() && text[i] >= '0' && text[i] <= '9' && scale > 0; ++i, scale /= 10)
-    fraction += (text[i] - '0') * scale;
-  const bool negative = text.find('-') < at;
-  return int32_t(std::clamp<int64_t>(int64_t(ms) + (negative ? -fraction : fraction), INT32_MIN, INT32_MAX));
 }
 
 // The testing and report folders are emptied as the run goes: a solution there would go.
@@ -185,180 +160,10 @@ bool TestByTest::Run() {
   return true;
 }
 
+
 void TestByTest::RunOneTest(int k) {
   CurrentTest = k;
-  if (!FileNamesStayInside(k)) {
-    SetVerdict(kFail, "Fail", "Bad file name in problem");
-    return;
-  }
-  if (!CopyInput(k)) return;
-  // The supervisor died under an earlier test: this one gets a new one.
-  if (!supervisor_->Running() && !supervisor_->Start()) {
-    SetVerdict(kFail, "Fail", kSupervisorEnded);
-    return;
-  }
-  if (RunSolution() != 0) return;
-  RemovePlantedFiles();
-  if (SaveOutput() != 0) return;
-  if (!CopyAnswer() || !RestoreInput()) return;
-  RunChecker();
-}
-
-Text TestByTest::InputName() const { return RunProblem->TestingInputName(); }
-
-Text TestByTest::OutputName() const { return RunProblem->TestingOutputName(); }
-
-bool TestByTest::FileNamesStayInside(int k) const {
-  const Test& t = RunProblem->Tests[k];
-  return !RunProblem->FileNamesConflict() && IsPlainFileName(InputName()) && IsPlainFileName(OutputName()) &&
-         (t.Input.empty() || IsPlainFileName(t.Input)) && (t.Answer.empty() || IsPlainFileName(t.Answer));
-}
-
-void TestByTest::SetVerdict(TestOutcome outcome, const Text& verdict, const Text& comment) {
-  TestResult& r = Results[CurrentTest];
-  r.Outcome = outcome;
-  r.Verdict = verdict;
-  r.Comment = comment;
-}
-
-bool TestByTest::CopyFailed(const Text& what, const std::error_code& error) {
-  SetVerdict(kFail, "Fail", "Cannot copy " + what + ": " + Utf8ToCp1251(error.message()));
-  return false;
-}
-
-bool TestByTest::CopyInput(int k) {
-  const Problem& p = *RunProblem;
-  Progress.SetStep("Copy input file");
-  EmptyDirectory(TestingDir);
-  // An empty Input: the test has no input file, and the solution runs without one.
-  if (p.Tests[k].Input.empty()) return true;
-  const std::filesystem::path source = JoinName(p.Folder, p.Tests[k].Input);
-  std::error_code error;
-  if (!CopyReplacing(source, JoinName(TestingDir, InputName()), false, &error))
-    return CopyFailed("input file " + p.Tests[k].Input, error);
-  const std::filesystem::path copy = JoinName(ReportDir, p.Tests[k].Input);
-  if (!CopyReplacing(source, copy, false, &error)) return CopyFailed("input file into the report", error);
-  Results[k].InputCopy = copy;
-  return true;
-}
-
-ChildLimits TestByTest::SolutionLimits() const {
-  const Problem& p = *RunProblem;
-  const int memoryMiB = DecimalValue(p.MemoryLimit);
-  ChildLimits limits;
-  limits.WallMs = TimeLimitMs(p.TimeLimit);
-  limits.MemoryBytes = memoryMiB > 0 ? int64_t(memoryMiB) << 20 : 0;
-  limits.OutputFileBytes = int64_t(Config.OutputLimitMb) << 20;
-  return limits;
-}
-
-int TestByTest::RunSolution() {
-  Progress.SetStep("Run solution");
-  const std::filesystem::path exe = Join(TestingDir, kSolutionFile);
-  std::error_code error;
-  // A solution that is not there is left to fail to start, as it does: "Cannot run solution".
-  if (std::filesystem::exists(SolutionExe, error) && !CopyReplacing(SolutionExe, exe, true, &error))
-    return CopyFailed("solution", error), 1;
-  TestResult& r = Results[CurrentTest];
-  ChildRequest request;
-  request.Command = {exe, {}};
-  request.WorkingDirectory = TestingDir;
-  request.Limits = SolutionLimits();
-  request.WriteFolders = {TestingDir};
-  // Standard streams for a problem that names no file: the test's input and its output.
-  if (RunProblem->InputFile.empty() && !RunProblem->Tests[CurrentTest].Input.empty())
-    request.Input = JoinName(TestingDir, InputName());
-  if (RunProblem->OutputFile.empty()) request.Output = JoinName(TestingDir, OutputName());
-  const int code = supervisor_->Run(request, Progress.RunningTimeBar(), &r.SolutionStats);
-  return SolutionVerdict(code, request.Limits);
-}
-
-// The verdict on the solution's run: 0 when it ended well and its output is to be judged.
-int TestByTest::SolutionVerdict(int code, const ChildLimits& limits) {
-  const RunStats& stats = Results[CurrentTest].SolutionStats;
-  if (code == RunSupervisorEnded) {
-    SetVerdict(kFail, "Fail", kSupervisorEnded);
-  } else if (code == RunCannotStart) {
-    SetVerdict(kFail, "Fail", "Cannot run solution");
-  } else if (code == RunTimedOut || (limits.WallMs >= 0 && stats.WallSeconds * 1000 > double(limits.WallMs))) {
-    SetVerdict(kTimeLimitExceeded, "Time limit exceeded", "");
-  } else if (limits.MemoryBytes > 0 &&
-             (stats.KilledByMemoryBound || int64_t(stats.PeakMemoryKiB) * 1024 > limits.MemoryBytes)) {
-    SetVerdict(kMemoryLimitExceeded, "Memory limit exceeded", "");
-  } else if (stats.KilledByOutputBound || OutputPassedLimit(limits.OutputFileBytes)) {
-    SetVerdict(kOutputLimitExceeded, "Output limit exceeded", "");
-  } else if (code != 0) {
-    SetVerdict(kRunTimeError, "Run time error", "");
-  } else {
-    return 0;
-  }
-  return 1;
-}
-
-// The solution wrote its output up to the file size bound (and was refused the rest).
-bool TestByTest::OutputPassedLimit(int64_t limitBytes) const {
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(JoinName(TestingDir, OutputName()), ec);
-  return !ec && limitBytes > 0 && int64_t(size) >= limitBytes;
-}
-
-// What the solution left under the names of the answer and the checker's verdict would
-// pass for them.
-void TestByTest::RemovePlantedFiles() {
-  std::error_code ec;
-  for (const char* name : {kAnswerFile, kResultFile}) std::filesystem::remove_all(Join(TestingDir, name), ec);
-}
-
-int TestByTest::SaveOutput() {
-  const std::filesystem::path output = JoinName(TestingDir, OutputName());
-  // A link, a folder or a FIFO is no output: following it would read another file.
-  if (!IsRegularFile(output)) {
-    SetVerdict(kPresentationError, "Presentation error", "No output file");
-    return 1;
-  }
-  const std::filesystem::path copy = Join(ReportDir, "Output" + TwoDigitNumber(CurrentTest) + ".txt");
-  std::error_code error;
-  if (!CopyRegularFile(output, copy, int64_t(Config.OutputLimitMb) << 20, error))
-    return CopyFailed("output into the report", error), 1;
-  Results[CurrentTest].OutputCopy = copy;
-  return 0;
-}
-
-bool TestByTest::CopyAnswer() {
-  const Problem& p = *RunProblem;
-  Progress.SetStep("Copy answer file");
-  const Text& answer = p.Tests[CurrentTest].Answer;
-  if (answer.empty()) return true;
-  const std::filesystem::path source = JoinName(p.Folder, answer);
-  std::error_code error;
-  if (!CopyReplacing(source, Join(TestingDir, kAnswerFile), false, &error))
-    return CopyFailed("answer file " + answer, error);
-  const std::filesystem::path copy = JoinName(ReportDir, answer);
-  if (!CopyReplacing(source, copy, false, &error)) return CopyFailed("answer file into the report", error);
-  Results[CurrentTest].AnswerCopy = copy;
-  return true;
-}
-
-bool TestByTest::RestoreInput() {
-  const Problem& p = *RunProblem;
-  // The checker reads the true input even when the solution changed or deleted its copy,
-  // or left a folder in its place.
-  const Text& input = p.Tests[CurrentTest].Input;
-  const std::filesystem::path copy = JoinName(TestingDir, InputName());
-  std::error_code error;
-  std::filesystem::remove_all(copy, error);
-  if (input.empty()) return true;
-  if (!CopyReplacing(JoinName(p.Folder, input), copy, false, &error)) return CopyFailed("input file " + input, error);
-  return true;
-}
-
-void TestByTest::RunChecker() {
-  Progress.SetStep("Run checker");
-  ChildLimits limits;
-  limits.WallMs = int64_t(Config.CheckerTimeLimitS) * 1000;
-  limits.OutputFileBytes = int64_t(Config.OutputLimitMb) << 20;
-  checker_.Check(*supervisor_, {*RunProblem, CurrentTest, InputName(), OutputName(), TestingDir, limits},
-                 Results[CurrentTest], ui_);
+  TestJob(*this, TestingDir, Config, *supervisor_, checker_, ui_, Progress).RunOneTest(k);
 }
 
 int TestByTest::ReadCheckerResult() {

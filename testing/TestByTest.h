@@ -2,7 +2,7 @@
 // One testing run: Run carries the chosen tests out one after another and GenerateReport
 // writes report.html. Where each step lives:
 //   selection of tests       TestSelection.h
-//   per-test steps           TestByTest.cpp (copy input, run solution, save output, copy answer)
+//   per-test steps           TestJob.h (copy input, run solution, save output, copy answer)
 //   the checker              CheckerRunner.h, its result file CheckerResult.h
 //   the report and totals    Report.h
 //   setting a run up         StartRun.h
@@ -18,10 +18,6 @@
 #include "testing/TestingProgress.h"
 
 namespace korvane {
-
-// A TimeLimit in milliseconds: seconds, whole ("2") or with a fraction after a dot or a
-// comma ("0.5", "2,25"); empty: none (-1).
-int32_t TimeLimitMs(const Text& text);
 
 inline constexpr const char* kWaitingForRun = "Waiting for another run to end";
 
@@ -69,33 +65,16 @@ class TestByTest : public RunRecord {
   std::string ReportText() const;
   RunTotals Totals() const;
 
-  // The steps of one test, in their order; each that fails sets the test's verdict.
-  bool CopyInput(int k);
-  int RunSolution();
-  void RemovePlantedFiles();
-  int SaveOutput();
-  bool CopyAnswer();
-  bool RestoreInput();
-  void RunChecker();
+  // Reads the testing folder's result.xml into the current test's result.
   int ReadCheckerResult();
-
-  // The names of the input and output in the testing folder: the problem's, or for a
-  // problem that reads standard input or writes standard output, these.
-  Text InputName() const;
-  Text OutputName() const;
 
  private:
   void RunOneTest(int k);
   bool StartSupervisor();
   bool LockWorkDir();
   bool SolutionInWorkFolders() const;
-  ChildLimits SolutionLimits() const;
-  int SolutionVerdict(int code, const ChildLimits& limits);
-  bool CopyFailed(const Text& what, const std::error_code& error);
-  bool OutputPassedLimit(int64_t limitBytes) const;
+
   SandboxSettings SandboxFromConfig(std::string* unknownUser) const;
-  bool FileNamesStayInside(int k) const;
-  void SetVerdict(TestOutcome outcome, const Text& verdict, const Text& comment);
 
   const SetupPaths& paths_;
   Ui& ui_;

@@ -1,0 +1,62 @@
+#pragma once
+// One test of a run, from copying its input to the checker's verdict, in a testing folder
+// of its own; parallel jobs each have theirs, and each writes only its own test's result.
+
+#include <filesystem>
+
+#include "base/Settings.h"
+#include "base/Ui.h"
+#include "testing/CheckerRunner.h"
+#include "testing/ProcessRunner.h"
+#include "testing/RunRecord.h"
+#include "testing/TestingProgress.h"
+
+namespace korvane {
+
+// A TimeLimit in milliseconds: seconds, whole ("2") or with a fraction after a dot or a
+// comma ("0.5", "2,25"); empty: none (-1).
+int32_t TimeLimitMs(const Text& text);
+
+class TestJob {
+ public:
+  TestJob(RunRecord& record, std::filesystem::path testingDir, const Settings& config, Supervisor& supervisor,
+          CheckerRunner& checker, Ui& ui, TestingProgress& progress);
+
+  // Runs test k and sets its result.
+  void RunOneTest(int k);
+
+ private:
+  // The steps, in their order; each that fails sets the test's verdict.
+  bool CopyInput(int k);
+  int RunSolution();
+  void RemovePlantedFiles();
+  int SaveOutput();
+  bool CopyAnswer();
+  bool RestoreInput();
+  void RunChecker();
+
+  // The names of the input and output in the testing folder: the problem's, or for a
+  // problem that reads standard input or writes standard output, input.txt and output.txt.
+  Text InputName() const;
+  Text OutputName() const;
+  bool FileNamesStayInside(int k) const;
+  void SetVerdict(TestOutcome outcome, const Text& verdict, const Text& comment);
+  bool CopyFailed(const Text& what, const std::error_code& error);
+  ChildLimits SolutionLimits() const;
+  int SolutionVerdict(int code, const ChildLimits& limits);
+  bool OutputPassedLimit(int64_t limitBytes) const;
+
+  const Problem* RunProblem;
+  std::array<TestResult, kMaxTests + 1>& Results;
+  const std::filesystem::path& ReportDir;
+  const std::filesystem::path& SolutionExe;
+  const std::filesystem::path TestingDir;
+  const Settings& Config;
+  TestingProgress& Progress;
+  Supervisor* supervisor_;
+  CheckerRunner& checker_;
+  Ui& ui_;
+  int CurrentTest = 0;
+};
+
+}  // namespace korvane
