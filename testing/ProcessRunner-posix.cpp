@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -142,6 +144,12 @@ std::optional<std::filesystem::path> FindSupervisor(std::string* lookedIn) {
 
 bool RunsAsRoot() { return geteuid() == 0; }
 
+int UsableCores() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  return std::max(1, CPU_COUNT(&set));
+}
+
 std::string SignalName(int signal) {
   const char* name = sigabbrev_np(signal);
   return name ? std::string("SIG") + name : std::to_string(signal);
@@ -156,10 +164,24 @@ std::optional<std::pair<uint32_t, uint32_t>> LookUpUser(const std::string& name)
 
 Supervisor::Supervisor(SandboxSettings sandbox) : sandbox_(std::move(sandbox)) {}
 
-Supervisor::~Supervisor() { Stop(); }
+Supervisor::~Supervisor() {
+  Stop();
+  if (socket_ >= 0) close(socket_);
+}
+
+bool Supervisor::Running() const {
+  std::lock_guard lock(mutex_);
+  return pid_ > 0 && !gone_;
+}
 
 bool Supervisor::Start() {
-  if (Running()) return true;
+  std::lock_guard lock(mutex_);
+  if (pid_ > 0 && !gone_) return true;
+  StopLocked();
+  if (socket_ >= 0 && !reading_) {
+    close(socket_);
+    socket_ = -1;
+  }
   auto program = FindSupervisor();
   int ends[2];
   if (!program || socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) return false;
@@ -194,9 +216,11 @@ bool Supervisor::Start() {
   }
   pid_ = pid;
   socket_ = ends[0];
+  gone_ = false;
+  answers_.clear();
   proto::Answer hello{};
   if (Receive(socket_, &hello, NowNs() + 10000 * kNsPerMs) != 1 || hello.Kind != proto::kHello) {
-    Stop();
+    StopLocked();
     return false;
   }
   info_.LandlockAbi = int(hello.LandlockAbi);
@@ -207,13 +231,61 @@ bool Supervisor::Start() {
 }
 
 void Supervisor::Stop() {
+  std::lock_guard lock(mutex_);
+  StopLocked();
+}
+
+void Supervisor::StopLocked() {
+  gone_ = true;
+  answered_.notify_all();
   if (pid_ <= 0) return;
   kill(pid_, SIGCONT);  // a stopped supervisor could not see its socket close
-  close(socket_);
-  socket_ = -1;
+  // Shut down, not closed, while another thread may still poll it; closed once no thread
+  // reads it.
+  shutdown(socket_, SHUT_RDWR);
   while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
   }
   pid_ = -1;
+  if (!reading_) {
+    close(socket_);
+    socket_ = -1;
+  }
+}
+
+int Supervisor::WaitFor(uint32_t id, int64_t deadlineNs, proto::Answer* answer) {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    auto mine = answers_.find(id);
+    if (mine != answers_.end()) {
+      *answer = mine->second;
+      answers_.erase(mine);
+      return 1;
+    }
+    if (gone_) return -1;
+    if (StopSignal() != 0) return -2;
+    if (NowNs() >= deadlineNs) return 0;
+    if (reading_) {
+      // Another thread reads; it wakes this one when an answer comes.
+      const int64_t left = std::min<int64_t>(deadlineNs - NowNs(), 50 * kNsPerMs);
+      answered_.wait_for(lock, std::chrono::nanoseconds(left));
+      continue;
+    }
+    reading_ = true;
+    const int socket = socket_;
+    lock.unlock();
+    proto::Answer got{};
+    const int result = Receive(socket, &got, deadlineNs, waitHook_);
+    lock.lock();
+    reading_ = false;
+    if (result == 1) answers_[got.Id] = got;
+    if (result == -1) gone_ = true;
+    if (gone_ && pid_ <= 0 && socket_ >= 0) {
+      close(socket_);
+      socket_ = -1;
+    }
+    answered_.notify_all();
+    if (result == -2) return -2;
+  }
 }
 
 bool Supervisor::Send(const ChildRequest& request, uint32_t id) {
@@ -255,13 +327,17 @@ int Supervisor::Run(const ChildRequest& request, ProgressBar& timeBar, RunStats*
     if (stats) stats->StartErrno = ENOENT;
     return RunCannotStart;
   }
-  const uint32_t id = nextId_++;
   proto::Answer answer{};
   // The bar's steps count from here; the time that decides is the supervisor's own.
   const int64_t start = NowNs();
-  if (!Running() || !Send(request, id)) {
-    Stop();
-    return RunSupervisorEnded;
+  uint32_t id = 0;
+  {
+    std::lock_guard lock(mutex_);
+    id = nextId_++;
+    if (pid_ <= 0 || gone_ || !Send(request, id)) {
+      StopLocked();
+      return RunSupervisorEnded;
+    }
   }
   timeBar.SetPosition(0);
   // Each step ends at a deadline counted from the start, so that late wake-ups never add
@@ -269,14 +345,13 @@ int Supervisor::Run(const ChildRequest& request, ProgressBar& timeBar, RunStats*
   int64_t elapsed = 0;
   int got = 0;
   while (got == 0 && limitMs - elapsed > 1000) {
-    got = Receive(socket_, &answer, start + (elapsed + 1000) * kNsPerMs, waitHook_);
+    got = WaitFor(id, start + (elapsed + 1000) * kNsPerMs, &answer);
     elapsed += 1000;
     timeBar.SetPosition(int(elapsed));
   }
   if (got == 0)
-    got = Receive(socket_, &answer, limitMs < 0 ? INT64_MAX : start + limitMs * kNsPerMs + kSupervisorGraceNs,
-                  waitHook_);
-  if (got != 1 || answer.Kind != proto::kEnded || answer.Id != id) {
+    got = WaitFor(id, limitMs < 0 ? INT64_MAX : start + limitMs * kNsPerMs + kSupervisorGraceNs, &answer);
+  if (got != 1 || answer.Kind != proto::kEnded) {
     Stop();
     return got == -2 ? RunStopped : RunSupervisorEnded;
   }

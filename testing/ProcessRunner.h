@@ -4,13 +4,17 @@
 // shell is involved anywhere.
 
 #include <cstdint>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "testing/ProgressBar.h"
+#include "testing/SupervisorProtocol.h"
 
 namespace korvane {
 
@@ -76,6 +80,9 @@ struct SandboxInfo {
   bool Root = false;
 };
 
+// The cores this process may run on.
+int UsableCores();
+
 // korvane-run beside this program, or in ../libexec/korvane/ from its own path; nothing
 // when it is in neither, and then lookedIn names both places.
 std::optional<std::filesystem::path> FindSupervisor(std::string* lookedIn = nullptr);
@@ -90,6 +97,8 @@ std::optional<std::pair<uint32_t, uint32_t>> LookUpUser(const std::string& name)
 
 // One korvane-run, spoken to over a socket: started by Start, ended by Stop or when this
 // object goes (and, by the kernel, when this process dies), ending every program it ran.
+// Several threads may Run children through one supervisor at once: each waits for its
+// own answer, and one of them at a time reads the socket for all.
 class Supervisor {
  public:
   explicit Supervisor(SandboxSettings sandbox = {});
@@ -99,7 +108,7 @@ class Supervisor {
 
   // Starts korvane-run unless it runs; false when it cannot be started.
   bool Start();
-  bool Running() const { return pid_ > 0; }
+  bool Running() const;
   void Stop();
   const SandboxInfo& Info() const { return info_; }
   const SandboxSettings& Sandbox() const { return sandbox_; }
@@ -116,6 +125,10 @@ class Supervisor {
 
  private:
   bool Send(const ChildRequest& request, uint32_t id);
+  // Waits until the answer to id came or deadlineNs passed: 1, 0, -1 (the supervisor is
+  // gone) or -2 (a stop was asked for).
+  int WaitFor(uint32_t id, int64_t deadlineNs, supervisor::Answer* answer);
+  void StopLocked();
 
   SandboxSettings sandbox_;
   SandboxInfo info_;
@@ -123,6 +136,11 @@ class Supervisor {
   int socket_ = -1;
   uint32_t nextId_ = 1;
   std::function<void()> waitHook_;
+  mutable std::mutex mutex_;  // guards all below and the members above that change
+  std::condition_variable answered_;
+  std::map<uint32_t, supervisor::Answer> answers_;  // answers read for other threads
+  bool reading_ = false;                            // a thread reads the socket
+  bool gone_ = false;                               // the supervisor died or was stopped
 };
 
 // Stopping a run. SIGINT, SIGTERM and SIGHUP, while caught, ask the run to stop (the

@@ -12,6 +12,7 @@
 #include "testing/CheckerResult.h"
 #include "testing/Report.h"
 #include "testing/SandboxNote.h"
+#include "testing/ParallelRun.h"
 #include "testing/TestJob.h"
 #include "testing/TestSelection.h"
 
@@ -91,7 +92,8 @@ bool TestByTest::StartSupervisor() {
 bool TestByTest::SolutionInWorkFolders() const {
   std::error_code ec;
   const std::filesystem::path solution = std::filesystem::weakly_canonical(SolutionExe, ec);
-  for (const auto& dir : {TestingDir, ReportDir}) {
+  // The whole WorkDir: parallel jobs have testing folders beside the first.
+  for (const auto& dir : {TestingDir, ReportDir, std::filesystem::path(paths_.SetupDir.native() + "WorkDir")}) {
     const std::filesystem::path folder = std::filesystem::weakly_canonical(dir, ec);
     const auto relative = solution.lexically_relative(folder);
     if (!folder.empty() && !relative.empty() && *relative.begin() != "..") return true;
@@ -141,6 +143,30 @@ bool TestByTest::Run() {
   Reset();
   checker_.Forget();
   ClearStop();
+  if (Jobs > 1) {
+    RunSideBySide(last);
+  } else {
+    RunOneByOne(last);
+  }
+  supervisor_.reset();
+  workLock_.reset();
+  Progress.SetVisible(false);
+  return true;
+}
+
+void TestByTest::RunSideBySide(int last) {
+  std::vector<int> tests;
+  for (int k = 1; k <= last; ++k)
+    if (Results[k].Selected) tests.push_back(k);
+  ParallelJobs jobs{Jobs, this, &Config, supervisor_.get(), &ui_, AfterTest};
+  for (int k : RunInParallel(jobs, tests)) {
+    Results[k] = TestResult{Results[k].Selected};
+    Results[k].Verdict = "Not tested";
+  }
+  if (!tests.empty()) CurrentTest = tests.back();
+}
+
+void TestByTest::RunOneByOne(int last) {
   for (int k = 1; k <= last && StopSignal() == 0; ++k) {
     Progress.SetCurrentTest(k);
     if (!Results[k].Selected) continue;
@@ -154,10 +180,6 @@ bool TestByTest::Run() {
     Progress.SetLastResult(Results[CurrentTest].Verdict, Results[CurrentTest].SolutionStats);
     if (AfterTest) AfterTest(k);
   }
-  supervisor_.reset();
-  workLock_.reset();
-  Progress.SetVisible(false);
-  return true;
 }
 
 

@@ -40,6 +40,8 @@ class TestByTest : public RunRecord {
   std::function<void(int)> AfterTest;
   // Called once per run with what the sandbox lacks, when it lacks something.
   std::function<void(const Text&)> OnSandboxNote;
+  // Tests run side by side (1: one after another, as the desktop always runs them).
+  int Jobs = 1;
   // Another run holds the installation's WorkDir: wait for it (saying so once), or refuse.
   bool WaitForOtherRuns = true;
 
@@ -70,6 +72,8 @@ class TestByTest : public RunRecord {
 
  private:
   void RunOneTest(int k);
+  void RunOneByOne(int last);
+  void RunSideBySide(int last);
   bool StartSupervisor();
   bool LockWorkDir();
   bool SolutionInWorkFolders() const;

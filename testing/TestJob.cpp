@@ -50,6 +50,10 @@ TestJob::TestJob(RunRecord& record, std::filesystem::path testingDir, const Sett
       checker_(checker),
       ui_(ui) {}
 
+std::unique_lock<std::mutex> TestJob::ReportLock() {
+  return reportLock_ ? std::unique_lock<std::mutex>(*reportLock_) : std::unique_lock<std::mutex>();
+}
+
 void TestJob::RunOneTest(int k) {
   CurrentTest = k;
   if (!FileNamesStayInside(k)) {
@@ -102,6 +106,7 @@ bool TestJob::CopyInput(int k) {
   if (!CopyReplacing(source, JoinName(TestingDir, InputName()), false, &error))
     return CopyFailed("input file " + p.Tests[k].Input, error);
   const std::filesystem::path copy = JoinName(ReportDir, p.Tests[k].Input);
+  auto report = ReportLock();
   if (!CopyReplacing(source, copy, false, &error)) return CopyFailed("input file into the report", error);
   Results[k].InputCopy = copy;
   return true;
@@ -182,6 +187,7 @@ int TestJob::SaveOutput() {
     return 1;
   }
   const std::filesystem::path copy = Join(ReportDir, "Output" + TwoDigitNumber(CurrentTest) + ".txt");
+  auto report = ReportLock();
   std::error_code error;
   if (!CopyRegularFile(output, copy, int64_t(Config.OutputLimitMb) << 20, error))
     return CopyFailed("output into the report", error), 1;
@@ -199,6 +205,7 @@ bool TestJob::CopyAnswer() {
   if (!CopyReplacing(source, Join(TestingDir, kAnswerFile), false, &error))
     return CopyFailed("answer file " + answer, error);
   const std::filesystem::path copy = JoinName(ReportDir, answer);
+  auto report = ReportLock();
   if (!CopyReplacing(source, copy, false, &error)) return CopyFailed("answer file into the report", error);
   Results[CurrentTest].AnswerCopy = copy;
   return true;

@@ -3,6 +3,7 @@
 // of its own; parallel jobs each have theirs, and each writes only its own test's result.
 
 #include <filesystem>
+#include <mutex>
 
 #include "base/Settings.h"
 #include "base/Ui.h"
@@ -24,6 +25,8 @@ class TestJob {
 
   // Runs test k and sets its result.
   void RunOneTest(int k);
+  // Jobs side by side share the report folder, where two tests may copy the same file.
+  void ShareReportFolder(std::mutex& lock) { reportLock_ = &lock; }
 
  private:
   // The steps, in their order; each that fails sets the test's verdict.
@@ -57,6 +60,9 @@ class TestJob {
   CheckerRunner& checker_;
   Ui& ui_;
   int CurrentTest = 0;
+  std::mutex* reportLock_ = nullptr;
+
+  std::unique_lock<std::mutex> ReportLock();
 };
 
 }  // namespace korvane

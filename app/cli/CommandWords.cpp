@@ -1,6 +1,7 @@
 #include "app/cli/CommandWords.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -31,7 +32,7 @@ const char* kUsage =
     "  list                 list the problems of the base\n"
     "  add FILE             add the problem that FILE (a Problem.xml) describes\n"
     "  remove ID            remove a problem (ID as shown, 0001, or its number, 1)\n"
-    "  test --solution PATH --problem ID [--tests LIST] [--open] [--no-wait]\n"
+    "  test --solution PATH --problem ID [--tests LIST] [--jobs N] [--open] [--no-wait]\n"
     "                       test a solution; LIST is \"all\" or a list such as 1,3-5\n"
     "  --help               show this text\n"
     "  --version            show the version\n"
@@ -110,6 +111,7 @@ struct TestRequest {
   std::string solution, problem, tests = "all";
   bool open = false;
   bool noWait = false;
+  std::string jobs = "1";
 };
 
 // --name VALUE and --name=VALUE alike.
@@ -134,9 +136,12 @@ std::optional<TestRequest> ParseTestArgs(const Args& args) {
     if (name == "--solution") request.solution = value;
     else if (name == "--problem") request.problem = value;
     else if (name == "--tests") request.tests = value;
+    else if (name == "--jobs") request.jobs = value;
     else return std::nullopt;
   }
-  if (request.solution.empty() || !IsDecimalDigits(request.problem)) return std::nullopt;
+  if (request.solution.empty() || !IsDecimalDigits(request.problem) || !IsDecimalDigits(request.jobs) ||
+      request.jobs.size() > 4)
+    return std::nullopt;
   return request;
 }
 
@@ -186,10 +191,29 @@ void PrintTotals(const TestByTest& run, std::ostream& out) {
       << "Report: " << Join(run.ReportDir, "report.html").native() << "\n";
 }
 
+// --jobs N: 0 is one job per core this process may use; more jobs than cores is said once.
+int JobCount(const std::string& value, std::ostream& err) {
+  const int cores = UsableCores();
+  const int jobs = DecimalValue(value) == 0 ? cores : std::min(DecimalValue(value), 1000);
+  if (jobs > cores)
+    err << "Warning: " << jobs << " jobs on " << cores << " cores share them: the tests' times may grow\n";
+  return jobs;
+}
+
+// Side by side, the run's wall time and the sum of the tests' own.
+void PrintTimes(const TestByTest& run, std::chrono::steady_clock::duration wall, std::ostream& out) {
+  double sum = 0;
+  for (int k = 1; k <= run.RunProblem->LastTest(); ++k) sum += run.Results[k].SolutionStats.WallSeconds;
+  char line[128];
+  std::snprintf(line, sizeof line, "Wall time: %.3f s (the tests' times add up to %.3f s, %d jobs)\n",
+                std::chrono::duration<double>(wall).count(), sum, run.Jobs);
+  out << line;
+}
+
 int RunTests(const Args& args, std::ostream& out, std::ostream& err) {
   TerminalUi ui(err);
   auto request = ParseTestArgs(args);
-  if (!request) return Usage(err, "korvane test --solution PATH --problem ID [--tests LIST] [--open] [--no-wait]");
+  if (!request) return Usage(err, "korvane test --solution PATH --problem ID [--tests LIST] [--jobs N] [--open] [--no-wait]");
   return WithObjects(ui, [&](Objects& objects, int) {
     const ProblemBaseEntry* entry = objects.Base.Find(DecimalValue(request->problem));
     auto folder = entry ? ProblemFolder(objects.Paths, entry->Id) : std::nullopt;
@@ -205,14 +229,17 @@ int RunTests(const Args& args, std::ostream& out, std::ostream& err) {
     run.Config = ReadSettings(SettingsFileToRead(), &problems);
     for (const std::string& line : problems) err << line << "\n";
     run.OnSandboxNote = [&](const Text& note) { err << Cp1251ToUtf8(note) << std::endl; };
+    run.Jobs = JobCount(request->jobs, err);
     const bool loaded = objects.CurrentProblem.Load(*folder, ui) == kResultOk;
     std::error_code ec;
     RunRequest run_request{std::filesystem::absolute(request->solution, ec), {}, request->open};
     if (request->tests != "all") run_request.Tests = {TestChoice::List, Utf8ToCp1251(request->tests)};
     run.AfterTest = [&](int k) { out << TestLine(run, k) << std::endl; };
     StopSignalsCaught stopping;
+    const auto started = std::chrono::steady_clock::now();
     if (StartRun(run, objects.CurrentProblem, run_request) == kRunNotStarted) return kExitBadRequest;
     PrintTotals(run, out);
+    if (run.Jobs > 1) PrintTimes(run, std::chrono::steady_clock::now() - started, out);
     // Stopped by a signal: the report of what ran is written, and the status says why.
     if (StopSignal() > 0) return 128 + StopSignal();
     if (!loaded) return kExitBadRequest;

@@ -305,6 +305,79 @@ TEST_F(Installed, TwoRunsNeverMix) {
   EXPECT_EQ(two.find("Test 1 of 10"), std::string::npos) << two;
 }
 
+// Every kind of verdict, by the test's input: Ok, wrong answer, time limit, run time
+// error, no output, and Ok again.
+const char* kMixedSolution = R"SH(#!/bin/sh
+case "$(head -c 8 input.txt)" in
+  "24 60 60") grep -q 3700 input.txt && echo 9 9 9 > output.txt || echo 0 3 20 > output.txt ;;
+  "2 3 4 25") exec sleep 5 ;;
+  "2 3 4 23") exit 3 ;;
+  '$18 $3C ') ;;
+  *) echo 9 9 1 > output.txt ;;
+esac
+)SH";
+
+TEST_F(Installed, JobsSideBySideGiveTheSequentialRunsLinesAndReport) {
+  ASSERT_EQ(Run("add '" SAMPLE_PROBLEM "'").status, 0);
+  const std::filesystem::path solution = tmp / "mixed.sh";
+  test::WriteScript(solution, kMixedSolution);
+  const std::string args = "test --solution '" + solution.native() + "' --problem 1 --tests 1-6";
+  Result one = Run(args + " --jobs 1");
+  const std::string report = ReadFile(root / "WorkDir/Report/report.html");
+  Result four = Run(args + " --jobs 4");
+  EXPECT_EQ(four.status, one.status);
+  EXPECT_EQ(ReadFile(root / "WorkDir/Report/report.html"), report);
+  // The same verdicts, in test order.
+  auto verdicts = [](const std::string& out) {
+    std::string lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("Test ", 0) == 0) lines += line.substr(0, line.find("  [")) + "\n";
+    return lines;
+  };
+  EXPECT_EQ(verdicts(four.out), verdicts(one.out));
+  EXPECT_EQ(verdicts(one.out),
+            "Test 1 of 10: Ok\nTest 2 of 10: wrong-answer\nTest 3 of 10: Time limit exceeded\n"
+            "Test 4 of 10: Run time error\nTest 5 of 10: Presentation error\nTest 6 of 10: Ok\n");
+  EXPECT_NE(four.out.find("Wall time: "), std::string::npos) << four.out;
+  EXPECT_EQ(Run(args + " --jobs x").status, 2);
+}
+
+TEST_F(Installed, InterruptingJobsSideBySideEndsThemAll) {
+  ASSERT_EQ(Run("add '" SAMPLE_PROBLEM "'").status, 0);
+  const std::filesystem::path solution = tmp / "slow.sh";
+  test::WriteScript(solution, "#!/bin/sh\necho $$ > pid\nexec sleep 100\n");
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setpgid(0, 0);
+    setenv("KORVANE_SETTINGS", settings.c_str(), 1);
+    const std::string command = "exec '" KORVANE_PATH "' test --solution '" + solution.native() +
+                                "' --problem 1 --jobs 3 > '" + (tmp / "out").native() + "' 2>&1";
+    execl("/bin/sh", "sh", "-c", command.c_str(), nullptr);
+    _exit(127);
+  }
+  setpgid(pid, pid);
+  std::vector<int> sleepers;
+  for (int job = 0; job < 3; ++job) {
+    const std::filesystem::path pidFile =
+        root / (job == 0 ? std::string("WorkDir/Testing/pid") : "WorkDir/Testing" + std::to_string(job + 1) + "/pid");
+    int sleeper = 0;
+    for (int i = 0; i < 10000 && sleeper == 0; ++i) {
+      std::ifstream(pidFile) >> sleeper;
+      if (sleeper == 0) usleep(1000);
+    }
+    ASSERT_GT(sleeper, 0) << pidFile;
+    sleepers.push_back(sleeper);
+  }
+  kill(-pid, SIGINT);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_EQ(WEXITSTATUS(status), 130);
+  for (int sleeper : sleepers) EXPECT_FALSE(test::ProcessAlive(sleeper));
+  EXPECT_NE(ReadFile(root / "WorkDir/Report/report.html").find("Not tested"), std::string::npos);
+  EXPECT_NE(ReadFile(tmp / "out").find("Tests runs: 10\nTests ok: 0\n"), std::string::npos) << ReadFile(tmp / "out");
+}
+
 TEST_F(Installed, TestRefusesBadRequests) {
   ASSERT_EQ(Run("add '" SAMPLE_PROBLEM "'").status, 0);
   for (const char* args : {"test", "test --problem 1", "test --solution x", "test --solution x --problem one",
