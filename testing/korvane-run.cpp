@@ -128,10 +128,12 @@ struct CachedRuleset {
   size_t keyLength;
   int fd;
 };
-CachedRuleset gRulesets[8];
+CachedRuleset gRulesets[64];
 int gRulesetCount = 0;
 
-int RulesetFor(char** reads, uint32_t readCount, char** writes, uint32_t writeCount) {
+// The ruleset for these folders; *owned is set when it is not kept, and the caller closes it.
+int RulesetFor(char** reads, uint32_t readCount, char** writes, uint32_t writeCount, bool* owned) {
+  *owned = true;
   char key[8192];
   size_t length = 0;
   for (uint32_t i = 0; i < readCount + writeCount; ++i) {
@@ -143,9 +145,13 @@ int RulesetFor(char** reads, uint32_t readCount, char** writes, uint32_t writeCo
     length += n;
   }
   for (int i = 0; i < gRulesetCount; ++i)
-    if (gRulesets[i].keyLength == length && !memcmp(gRulesets[i].key, key, length)) return gRulesets[i].fd;
+    if (gRulesets[i].keyLength == length && !memcmp(gRulesets[i].key, key, length)) {
+      *owned = false;
+      return gRulesets[i].fd;
+    }
   int fd = MakeRuleset(reads, readCount, writes, writeCount);
   if (fd < 0 || gRulesetCount == int(sizeof gRulesets / sizeof gRulesets[0])) return fd;
+  *owned = false;
   CachedRuleset& slot = gRulesets[gRulesetCount++];
   memcpy(slot.key, key, length);
   slot.keyLength = length;
@@ -468,8 +474,9 @@ void StartJob(char* message, size_t size) {
     Send(answer);
     return;
   }
+  bool ownedRuleset = false;
   int ruleset = (p.header.Flags & kSandbox) && gAbi > 0
-                    ? RulesetFor(p.reads, p.header.ReadCount, p.writes, p.header.WriteCount)
+                    ? RulesetFor(p.reads, p.header.ReadCount, p.writes, p.header.WriteCount, &ownedRuleset)
                     : -1;
   MakeCgroup(*job, p.header);
   fflush(nullptr);
@@ -478,6 +485,7 @@ void StartJob(char* message, size_t size) {
   const int64_t start = NowNs();
   pid_t pid = Spawn(p, pipes[1], ruleset, job->cgroup);
   close(pipes[1]);
+  if (ownedRuleset && ruleset >= 0) close(ruleset);
   if (pid < 0) {
     close(pipes[0]);
     if (job->cgroup[0]) rmdir(job->cgroup);

@@ -14,6 +14,7 @@
 //   write MIB FILE  write that many MiB into FILE, then exit 0
 //   connect PORT    exit 0 when a TCP connection to 127.0.0.1:PORT succeeds, else 3
 //   pid-loop FILE   write its own pid to FILE, then loop
+//   burn MS         use that many ms of CPU time, then exit 0
 //   kill-ancestors  SIGKILL its parent and grandparent; exit 0 when either went, else 3
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -138,6 +139,12 @@ int main(int argc, char** argv) {
     return f && fclose(f) == 0 ? 0 : 4;
   }
   if (mode == "connect") return Connect(atoi(arg));
+  if (mode == "burn") {
+    const clock_t until = clock() + clock_t(atol(arg)) * CLOCKS_PER_SEC / 1000;
+    volatile unsigned spin = 0;
+    while (clock() < until) ++spin;
+    return 0;
+  }
   if (mode == "pid-loop") {
     WritePid(arg);
     Spin();
