@@ -10,7 +10,7 @@
 #include "manager/Install.h"
 #include "base/Settings.h"
 #include "base/SetupPaths.h"
-#include "app/cli/TerminalUi.h"
+#include "base/TerminalUi.h"
 #include "manager/ProblemCommands.h"
 #include "base/Boundary.h"
 #include "problem/Problem.h"
@@ -28,16 +28,51 @@ const char* kUsage =
     "A tester for programming-contest problems. Without a command it starts the desktop.\n"
     "\n"
     "Commands:\n"
-    "  init DIR             make an installation in DIR and point the settings at it\n"
+    "  init [DIR]           make an installation in DIR (~/.local/share/korvane) and point the settings at it\n"
     "  list                 list the problems of the base\n"
     "  add FILE             add the problem that FILE (a Problem.xml) describes\n"
     "  remove ID            remove a problem (ID as shown, 0001, or its number, 1)\n"
     "  test --solution PATH --problem ID [--tests LIST] [--jobs N] [--open] [--no-wait]\n"
     "                       test a solution; LIST is \"all\" or a list such as 1,3-5\n"
-    "  --help               show this text\n"
+    "  --help               show this text; korvane COMMAND --help explains one command\n"
     "  --version            show the version\n"
     "\n"
     "The settings file is $KORVANE_SETTINGS, else $XDG_CONFIG_HOME/Brelmont/Tester.1.0.conf.\n";
+
+// korvane WORD --help: the word, its options and its exit statuses.
+const std::pair<const char*, const char*> kWordHelp[] = {
+    {"init",
+     "Usage: korvane init [DIR]\n"
+     "Makes an installation in DIR (by default $XDG_DATA_HOME/korvane, ~/.local/share/korvane,\n"
+     "which also gets the installed sample problem): Problems/, WorkDir/Testing/, WorkDir/Report/\n"
+     "and an empty problem base, and writes Install_dir= into the settings file, keeping its\n"
+     "other lines.\n"
+     "Exit status: 0 made, 2 a folder or the settings file cannot be made.\n"},
+    {"list",
+     "Usage: korvane list\n"
+     "Lists the problems of the base as the desktop does (\"0001. Clock\").\n"
+     "Exit status: 0; 2 without usable settings.\n"},
+    {"add",
+     "Usage: korvane add FILE\n"
+     "Adds the problem FILE (a Problem.xml) describes, with its files; names in it are taken\n"
+     "against its own folder.\n"
+     "Exit status: 0 added, 1 not added, 2 without usable settings.\n"},
+    {"remove",
+     "Usage: korvane remove ID\n"
+     "Removes a problem and empties its folder; ID is the Id as shown (0001) or its number (1).\n"
+     "Exit status: 0 removed, 1 no such problem or the base cannot be saved, 2 bad arguments.\n"},
+    {"test",
+     "Usage: korvane test --solution PATH --problem ID [--tests LIST] [--jobs N] [--open] [--no-wait]\n"
+     "Tests the solution at PATH on problem ID, one line per test, then the totals and the report.\n"
+     "  --tests LIST  \"all\" (the default) or a list such as 1,3-5, -3 or 7-\n"
+     "  --jobs N      run N tests at once (0: one per core); the lines stay in test order\n"
+     "  --open        open the report when the run ends\n"
+     "  --no-wait     refuse at once when another run holds the installation\n"
+     "Ctrl-C, SIGTERM and SIGHUP end the run with the report of what ran.\n"
+     "Exit status: 0 every tested test accepted, 1 not so or no test ran, 2 bad arguments,\n"
+     "no such problem, korvane-run not found or another run holds the installation\n"
+     "(--no-wait), 130/143/129 stopped by SIGINT/SIGTERM/SIGHUP.\n"},
+};
 
 using Args = std::vector<std::string>;
 
@@ -47,8 +82,8 @@ int Usage(std::ostream& err, const char* usage) {
 }
 
 int Init(const Args& args, std::ostream& err) {
-  if (args.size() != 1) return Usage(err, "korvane init DIR");
-  return InitInstallation(args[0], err);
+  if (args.size() > 1) return Usage(err, "korvane init [DIR]");
+  return args.empty() ? InitDefaultInstallation(err) : InitInstallation(args[0], err);
 }
 
 // The process-wide objects a command word needs, built in their order:
@@ -260,6 +295,11 @@ int RunCommandWord(int argc, char** argv, std::ostream& out, std::ostream& err) 
     out << "korvane 1.0\n";
     return kExitOk;
   }
+  for (const auto& [name, help] : kWordHelp)
+    if (word == name && std::find(args.begin(), args.end(), "--help") != args.end()) {
+      out << help;
+      return kExitOk;
+    }
   if (word == "init") return Init(args, err);
   if (word == "list") return List(args, out, err);
   if (word == "add") return Add(args, err);

@@ -69,6 +69,22 @@ TEST(CommandWords, HelpAndVersionNeedNoSettings) {
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, "korvane 1.0\n");
   EXPECT_EQ(Korvane("bogus", tmp / "none.conf").status, 2);
+  for (const char* word : {"init", "list", "add", "remove", "test"}) {
+    Result one = Korvane(std::string(word) + " --help", tmp / "none.conf");
+    EXPECT_EQ(one.status, 0) << word;
+    EXPECT_EQ(one.out.rfind(std::string("Usage: korvane ") + word, 0), 0u) << one.out;
+    EXPECT_NE(one.out.find("Exit status:"), std::string::npos) << word;
+  }
+}
+
+TEST(CommandWords, InitWithoutAFolderMakesTheUsersInstallationWithTheSample) {
+  TempDir tmp;
+  test::ScopedEnv data("XDG_DATA_HOME", (tmp / "data").native());
+  const std::filesystem::path settings = tmp / "k.conf";
+  ASSERT_EQ(Korvane("init", settings).status, 0);
+  EXPECT_EQ(ReadFile(settings), "Install_dir=" + (tmp / "data/korvane").native() + "\n");
+  ASSERT_EQ(Korvane("init", settings).status, 0);  // the sample is added once
+  EXPECT_EQ(Korvane("list", settings).out, "0001. Clock\n");
 }
 
 TEST(CommandWords, InitMakesTheFoldersAndTheSettingsFile) {

@@ -6,9 +6,7 @@
 
 namespace korvane {
 
-namespace {
-
-QPixmap Draw(int size) {
+QPixmap AppIconPixmap(int size) {
   QPixmap pixmap(size, size);
   pixmap.fill(Qt::transparent);
   QPainter p(&pixmap);
@@ -32,11 +30,9 @@ QPixmap Draw(int size) {
   return pixmap;
 }
 
-}  // namespace
-
 QIcon AppIcon() {
   QIcon icon;
-  for (int size : {16, 24, 32, 48, 64, 128}) icon.addPixmap(Draw(size));
+  for (int size : {16, 24, 32, 48, 64, 128}) icon.addPixmap(AppIconPixmap(size));
   return icon;
 }
 

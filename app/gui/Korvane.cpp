@@ -1,6 +1,7 @@
 #include "app/gui/Korvane.h"
 
 #include <QMessageBox>
+#include <sstream>
 
 #include "app/gui/AppIcon.h"
 #include "app/gui/DesktopUi.h"
@@ -8,6 +9,7 @@
 #include "base/Boundary.h"
 #include "base/Settings.h"
 #include "base/SetupPaths.h"
+#include "manager/Install.h"
 #include "problem/Problem.h"
 #include "problem/ProblemBase.h"
 #include "testing/gui/ProgressWindow.h"
@@ -24,6 +26,15 @@ int RunDesktop(int argc, char** argv) {
   Korvane app(argc, argv);
   DesktopUi ui;
   auto installDir = ReadInstallDir(SettingsFileToRead());
+  // A first start, with no settings at all: offer the installation of `korvane init`.
+  std::error_code ec;
+  if (!installDir && !std::filesystem::exists(SettingsFileToRead(), ec) &&
+      ui.AskYesNo("Korvane has no installation yet. Make one in " + Utf8ToCp1251(DefaultInstallDir().native()) +
+                  "?")) {
+    std::ostringstream why;
+    if (InitDefaultInstallation(why) != 0) ui.Message(Utf8ToCp1251(why.str()));
+    installDir = ReadInstallDir(SettingsFileToRead());
+  }
   if (!installDir) {
     ui.Message(kSetupFailedMessage);
     return 0;

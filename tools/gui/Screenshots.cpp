@@ -9,7 +9,7 @@
 #include "app/gui/AppIcon.h"
 #include "app/gui/KorvaneDlg.h"
 #include "app/gui/ResultsWindow.h"
-#include "app/cli/TerminalUi.h"
+#include "base/TerminalUi.h"
 #include "manager/ProblemCommands.h"
 #include "testing/StartRun.h"
 #include "testing/gui/ProgressWindow.h"

@@ -1,4 +1,4 @@
-#include "app/cli/TerminalUi.h"
+#include "base/TerminalUi.h"
 
 #include "base/Boundary.h"
 
