@@ -103,6 +103,12 @@ Settings ReadSettings(const std::filesystem::path& file, std::vector<std::string
         },
         "none"}},
       {"Open_report", {[&](const std::string& v) { return ReadSwitch(v, s.OpenReport); }, "1"}},
+      {"Build_time_limit_s",
+       {[&](const std::string& v) { return ReadPositive(v, s.BuildTimeLimitS); },
+        std::to_string(defaults.BuildTimeLimitS)}},
+      {"Build_memory_limit_mb",
+       {[&](const std::string& v) { return ReadPositive(v, s.BuildMemoryLimitMb); },
+        std::to_string(defaults.BuildMemoryLimitMb)}},
   };
   for (const auto& [key, value] : ReadSettingLines(file)) {
     auto known = keys.find(key);

@@ -16,6 +16,8 @@ struct Settings {
   std::vector<std::filesystem::path> SandboxRead;  // Sandbox_read, folders separated by ":"
   std::string SandboxUser;      // Sandbox_user
   bool OpenReport = true;       // Open_report
+  int BuildTimeLimitS = 30;     // Build_time_limit_s: building a solution from source
+  int BuildMemoryLimitMb = 2048;  // Build_memory_limit_mb
 };
 
 // The settings in file (defaults where it says nothing). Each value that cannot be read

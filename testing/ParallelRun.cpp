@@ -66,7 +66,7 @@ std::vector<int> RunInParallel(const ParallelJobs& jobs, const std::vector<int>&
         if (next == tests.size() || StopSignal() != 0) return;
         index = next++;
       }
-      TestJob test(*jobs.Record, dir, *jobs.Config, *jobs.Runner, checker, ui, progress);
+      TestJob test(*jobs.Record, dir, *jobs.Config, *jobs.Runner, checker, ui, progress, *jobs.Form);
       test.ShareReportFolder(reportFolder);
       test.RunOneTest(tests[index]);
       std::lock_guard lock(mutex);

@@ -10,6 +10,7 @@
 #include "base/Ui.h"
 #include "testing/ProcessRunner.h"
 #include "testing/RunRecord.h"
+#include "testing/SolutionBuild.h"
 
 namespace korvane {
 
@@ -21,6 +22,7 @@ struct ParallelJobs {
   Ui* Messages = nullptr;
   // Called in test order with each test once it and every earlier one ended.
   std::function<void(int)> AfterTest;
+  const SolutionForm* Form = nullptr;
 };
 
 // The testing folder of job j (0 is the run's own one).

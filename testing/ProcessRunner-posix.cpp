@@ -116,19 +116,6 @@ void FillStats(const proto::Answer& a, RunStats* stats) {
   stats->KilledByOutputBound = stats->Signal == SIGXFSZ;
 }
 
-// The opener's full path, found before forking so that the child only calls execve.
-std::string FindProgram(const std::string& name) {
-  if (name.find('/') != std::string::npos) return name;
-  const char* path = std::getenv("PATH");
-  std::stringstream dirs(path ? path : "/usr/local/bin:/usr/bin:/bin");
-  std::string dir;
-  while (std::getline(dirs, dir, ':')) {
-    std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return {};
-}
-
 }  // namespace
 
 std::optional<std::filesystem::path> FindSupervisor(std::string* lookedIn) {
@@ -143,6 +130,17 @@ std::optional<std::filesystem::path> FindSupervisor(std::string* lookedIn) {
 }
 
 bool RunsAsRoot() { return geteuid() == 0; }
+
+std::string FindProgramOn(const std::string& name, const std::string& dirs) {
+  if (name.find('/') != std::string::npos) return access(name.c_str(), X_OK) == 0 ? name : std::string();
+  std::stringstream list(dirs);
+  std::string dir;
+  while (std::getline(list, dir, ':')) {
+    std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return {};
+}
 
 int UsableCores() {
   cpu_set_t set;
@@ -292,6 +290,7 @@ bool Supervisor::Send(const ChildRequest& request, uint32_t id) {
   proto::Request header{};
   header.Id = id;
   if (sandbox_.On) header.Flags |= proto::kSandbox;
+  if (request.ErrorsToOutput) header.Flags |= proto::kErrorsToOutput;
   if (sandbox_.On && sandbox_.User) {
     header.Flags |= proto::kSwitchUser;
     header.Uid = sandbox_.User->first;
@@ -400,7 +399,9 @@ void ClearStop() {
 
 void StartShellCommand(const std::filesystem::path& document) {
   const char* named = std::getenv("KORVANE_OPENER");
-  std::string opener = FindProgram(named && *named ? named : "xdg-open");
+  // Found before forking, so that the child only calls execve.
+  const char* path = std::getenv("PATH");
+  std::string opener = FindProgramOn(named && *named ? named : "xdg-open", path ? path : "/usr/local/bin:/usr/bin:/bin");
   if (opener.empty()) return;
   std::string doc = document.native();
   char* argv[] = {opener.data(), doc.data(), nullptr};

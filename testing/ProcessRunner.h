@@ -58,6 +58,7 @@ struct ChildRequest {
   std::filesystem::path WorkingDirectory;
   std::filesystem::path Input;   // standard input; empty: /dev/null
   std::filesystem::path Output;  // standard output; empty: /dev/null
+  bool ErrorsToOutput = false;   // standard error into Output too (a compiler's messages)
   ChildLimits Limits;
   // The folders the child may read and execute beyond the system's, and the ones it may
   // also write; only these, when the sandbox is on.
@@ -79,6 +80,10 @@ struct SandboxInfo {
   bool CgroupMemory = false;
   bool Root = false;
 };
+
+// The full path of an executable program: name itself when it holds a "/", else the
+// first of the ":"-separated folders in dirs that has it; empty when none does.
+std::string FindProgramOn(const std::string& name, const std::string& dirs);
 
 // The cores this process may run on.
 int UsableCores();

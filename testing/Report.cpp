@@ -107,6 +107,7 @@ const char* OutcomeColour(TestOutcome outcome) {
     case kMemoryLimitExceeded: return "#c080ff";
     case kOutputLimitExceeded: return "#ffc040";
     case kPoints: return "#e0e070";
+    case kCompilationError: return "#ff80ff";
     case kUnknown: return "#c0c0c0";
     default: return nullptr;
   }

@@ -5,6 +5,7 @@ namespace korvane {
 int StartRun(TestByTest& run, const Problem& problem, const RunRequest& request) {
   run.SetRunProblem(problem);
   run.SolutionExe = request.Solution;
+  if (request.Lang) run.SolutionLanguage = *request.Lang;
   run.Reset();
   run.ClearSelection();
   switch (request.Tests.Chosen) {

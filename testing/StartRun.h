@@ -2,6 +2,7 @@
 // The one way a run starts, for the desktop, the command line and the tools alike.
 
 #include <filesystem>
+#include <optional>
 
 #include "testing/TestByTest.h"
 
@@ -18,6 +19,7 @@ struct RunRequest {
   std::filesystem::path Solution;
   TestChoice Tests;
   bool OpenReport = true;
+  std::optional<Language> Lang;  // none: the executable
 };
 
 // StartRun's result when no test could run (korvane-run is missing); the user was told.

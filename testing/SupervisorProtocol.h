@@ -15,6 +15,7 @@ inline constexpr uint32_t kMaxChildren = 64;
 // Request flags.
 inline constexpr uint32_t kSandbox = 1;      // Landlock rules, no network, no privileges
 inline constexpr uint32_t kSwitchUser = 2;   // run as Uid/Gid (the tester is root)
+inline constexpr uint32_t kErrorsToOutput = 4;  // standard error goes where standard output goes
 
 // A request is this header followed by NUL-terminated strings in this order: the program,
 // ArgCount arguments, the working directory, the standard input file and the standard

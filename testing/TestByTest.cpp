@@ -12,6 +12,7 @@
 #include "testing/CheckerResult.h"
 #include "testing/Report.h"
 #include "testing/SandboxNote.h"
+#include "testing/Language.h"
 #include "testing/ParallelRun.h"
 #include "testing/TestJob.h"
 #include "testing/TestSelection.h"
@@ -133,6 +134,11 @@ bool TestByTest::Run() {
                 "move it elsewhere");
     return false;
   }
+  const std::string missing = SolutionLanguage.IsExecutable() ? "" : MissingTools(SolutionLanguage);
+  if (any && !missing.empty()) {
+    ui_.Message(Utf8ToCp1251(missing));
+    return false;
+  }
   if (any && (!LockWorkDir() || !StartSupervisor())) {
     workLock_.reset();
     return false;
@@ -143,6 +149,12 @@ bool TestByTest::Run() {
   Reset();
   checker_.Forget();
   ClearStop();
+  if (!any || Build(last)) {
+    supervisor_.reset();
+    workLock_.reset();
+    Progress.SetVisible(false);
+    return true;
+  }
   if (Jobs > 1) {
     RunSideBySide(last);
   } else {
@@ -154,11 +166,41 @@ bool TestByTest::Run() {
   return true;
 }
 
+// Builds a solution from source once, before the first test; its time counts in no
+// test's. A build that fails is every chosen test's "Compilation error", the compiler's
+// messages the first one's comment. Returns true when the run ends here.
+bool TestByTest::Build(int last) {
+  form_ = SolutionForm();
+  LastBuildFromCache = false;
+  if (SolutionLanguage.IsExecutable()) return false;
+  Progress.SetStep("Build solution");
+  BuildJob job{SolutionLanguage, SolutionExe, paths_.SetupDir.native() + "WorkDir", Config.BuildTimeLimitS,
+               Config.BuildMemoryLimitMb, std::max(DecimalValue(RunProblem->MemoryLimit), 256)};
+  BuildResult built = BuildSolution(job, *supervisor_);
+  LastBuildFromCache = built.FromCache;
+  if (built.Ok) {
+    form_ = built.Form;
+    return false;
+  }
+  bool first = true;
+  for (int k = 1; k <= last; ++k) {
+    if (!Results[k].Selected) continue;
+    TestResult& r = Results[k];
+    r.Outcome = kCompilationError;
+    r.Verdict = "Compilation error";
+    r.Comment = first ? Utf8ToCp1251(built.Messages) : Text();
+    first = false;
+    CurrentTest = k;
+    if (AfterTest) AfterTest(k);
+  }
+  return true;
+}
+
 void TestByTest::RunSideBySide(int last) {
   std::vector<int> tests;
   for (int k = 1; k <= last; ++k)
     if (Results[k].Selected) tests.push_back(k);
-  ParallelJobs jobs{Jobs, this, &Config, supervisor_.get(), &ui_, AfterTest};
+  ParallelJobs jobs{Jobs, this, &Config, supervisor_.get(), &ui_, AfterTest, &form_};
   for (int k : RunInParallel(jobs, tests)) {
     Results[k] = TestResult{Results[k].Selected};
     Results[k].Verdict = "Not tested";
@@ -185,7 +227,7 @@ void TestByTest::RunOneByOne(int last) {
 
 void TestByTest::RunOneTest(int k) {
   CurrentTest = k;
-  TestJob(*this, TestingDir, Config, *supervisor_, checker_, ui_, Progress).RunOneTest(k);
+  TestJob(*this, TestingDir, Config, *supervisor_, checker_, ui_, Progress, form_).RunOneTest(k);
 }
 
 int TestByTest::ReadCheckerResult() {

@@ -15,6 +15,7 @@
 #include "base/Ui.h"
 #include "testing/CheckerRunner.h"
 #include "testing/RunRecord.h"
+#include "testing/SolutionBuild.h"
 #include "testing/TestingProgress.h"
 
 namespace korvane {
@@ -40,6 +41,10 @@ class TestByTest : public RunRecord {
   std::function<void(int)> AfterTest;
   // Called once per run with what the sandbox lacks, when it lacks something.
   std::function<void(const Text&)> OnSandboxNote;
+  // How the solution is built and run: by default it is an executable.
+  Language SolutionLanguage = {"exe", "Exe - executable file", {}, "", ""};
+  // The last run's build came from the cache.
+  bool LastBuildFromCache = false;
   // Tests run side by side (1: one after another, as the desktop always runs them).
   int Jobs = 1;
   // Another run holds the installation's WorkDir: wait for it (saying so once), or refuse.
@@ -74,6 +79,7 @@ class TestByTest : public RunRecord {
   void RunOneTest(int k);
   void RunOneByOne(int last);
   void RunSideBySide(int last);
+  bool Build(int last);
   bool StartSupervisor();
   bool LockWorkDir();
   bool SolutionInWorkFolders() const;
@@ -85,6 +91,7 @@ class TestByTest : public RunRecord {
   CheckerRunner checker_;
   std::unique_ptr<Supervisor> supervisor_;
   std::unique_ptr<FileLock> workLock_;  // for one run
+  SolutionForm form_;                   // what each test runs, after a build
   std::unique_ptr<FileLock> heldLock_;  // the caller's, for as long as this object lives
 };
 

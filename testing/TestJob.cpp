@@ -38,7 +38,7 @@ int32_t TimeLimitMs(const Text& text) {
 }
 
 TestJob::TestJob(RunRecord& record, std::filesystem::path testingDir, const Settings& config, Supervisor& supervisor,
-                 CheckerRunner& checker, Ui& ui, TestingProgress& progress)
+                 CheckerRunner& checker, Ui& ui, TestingProgress& progress, const SolutionForm& form)
     : RunProblem(record.RunProblem.get()),
       Results(record.Results),
       ReportDir(record.ReportDir),
@@ -46,6 +46,7 @@ TestJob::TestJob(RunRecord& record, std::filesystem::path testingDir, const Sett
       TestingDir(std::move(testingDir)),
       Config(config),
       Progress(progress),
+      form_(form),
       supervisor_(&supervisor),
       checker_(checker),
       ui_(ui) {}
@@ -126,12 +127,21 @@ int TestJob::RunSolution() {
   Progress.SetStep("Run solution");
   const std::filesystem::path exe = Join(TestingDir, kSolutionFile);
   std::error_code error;
-  // A solution that is not there is left to fail to start, as it does: "Cannot run solution".
-  if (std::filesystem::exists(SolutionExe, error) && !CopyReplacing(SolutionExe, exe, true, &error))
-    return CopyFailed("solution", error), 1;
-  TestResult& r = Results[CurrentTest];
   ChildRequest request;
-  request.Command = {exe, {}};
+  if (form_.Command.empty()) {
+    const std::filesystem::path& solution = form_.Executable.empty() ? SolutionExe : form_.Executable;
+    // A solution that is not there is left to fail to start, as it does: "Cannot run solution".
+    if (std::filesystem::exists(solution, error) && !CopyReplacing(solution, exe, true, &error))
+      return CopyFailed("solution", error), 1;
+    request.Command = {exe, {}};
+  } else {
+    // An interpreted solution: its files beside the input, and the interpreter's command.
+    for (const auto& entry : std::filesystem::directory_iterator(form_.FilesFolder, error))
+      if (entry.is_regular_file(error) && !CopyReplacing(entry.path(), JoinName(TestingDir, PathToText(entry.path().filename())), false, &error))
+        return CopyFailed("solution", error), 1;
+    request.Command = {form_.Command[0], std::vector<std::string>(form_.Command.begin() + 1, form_.Command.end())};
+  }
+  TestResult& r = Results[CurrentTest];
   request.WorkingDirectory = TestingDir;
   request.Limits = SolutionLimits();
   request.WriteFolders = {TestingDir};

@@ -10,6 +10,7 @@
 #include "testing/CheckerRunner.h"
 #include "testing/ProcessRunner.h"
 #include "testing/RunRecord.h"
+#include "testing/SolutionBuild.h"
 #include "testing/TestingProgress.h"
 
 namespace korvane {
@@ -21,7 +22,7 @@ int32_t TimeLimitMs(const Text& text);
 class TestJob {
  public:
   TestJob(RunRecord& record, std::filesystem::path testingDir, const Settings& config, Supervisor& supervisor,
-          CheckerRunner& checker, Ui& ui, TestingProgress& progress);
+          CheckerRunner& checker, Ui& ui, TestingProgress& progress, const SolutionForm& form);
 
   // Runs test k and sets its result.
   void RunOneTest(int k);
@@ -56,6 +57,7 @@ class TestJob {
   const std::filesystem::path TestingDir;
   const Settings& Config;
   TestingProgress& Progress;
+  const SolutionForm& form_;
   Supervisor* supervisor_;
   CheckerRunner& checker_;
   Ui& ui_;

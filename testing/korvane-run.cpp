@@ -339,7 +339,7 @@ void Send(const Answer& answer) {
 void OpenStandardStreams(const Parsed& p, int pipeFd) {
   int in = open(*p.input ? p.input : "/dev/null", O_RDONLY);
   int out = *p.output ? open(p.output, O_WRONLY | O_CREAT | O_TRUNC, 0600) : open("/dev/null", O_WRONLY);
-  int err = open("/dev/null", O_WRONLY);
+  int err = (p.header.Flags & kErrorsToOutput) ? out : open("/dev/null", O_WRONLY);
   if (in < 0 || out < 0 || err < 0) Fail(pipeFd);
   dup2(in, 0);
   dup2(out, 1);

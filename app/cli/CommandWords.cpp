@@ -17,6 +17,7 @@
 #include "problem/ProblemBase.h"
 #include "base/Results.h"
 #include "base/SortedLines.h"
+#include "testing/Language.h"
 #include "testing/StartRun.h"
 
 namespace korvane {
@@ -32,8 +33,9 @@ const char* kUsage =
     "  list                 list the problems of the base\n"
     "  add FILE             add the problem that FILE (a Problem.xml) describes\n"
     "  remove ID            remove a problem (ID as shown, 0001, or its number, 1)\n"
-    "  test --solution PATH --problem ID [--tests LIST] [--jobs N] [--open] [--no-wait]\n"
+    "  test --solution PATH --problem ID [--tests LIST] [--language NAME] [--jobs N] [--open] [--no-wait]\n"
     "                       test a solution; LIST is \"all\" or a list such as 1,3-5\n"
+    "  languages            list the languages a solution may be written in, with what is installed\n"
     "  --help               show this text; korvane COMMAND --help explains one command\n"
     "  --version            show the version\n"
     "\n"
@@ -48,6 +50,12 @@ const std::pair<const char*, const char*> kWordHelp[] = {
      "and an empty problem base, and writes Install_dir= into the settings file, keeping its\n"
      "other lines.\n"
      "Exit status: 0 made, 2 a folder or the settings file cannot be made.\n"},
+    {"languages",
+     "Usage: korvane languages\n"
+     "Lists the languages a solution may be written in: key, name, extensions, and whether the\n"
+     "compiler or interpreter is installed. Language_KEY=NAME|EXTENSIONS|BUILD|RUN lines in the\n"
+     "settings file change them or add more.\n"
+     "Exit status: 0.\n"},
     {"list",
      "Usage: korvane list\n"
      "Lists the problems of the base as the desktop does (\"0001. Clock\").\n"
@@ -62,9 +70,12 @@ const std::pair<const char*, const char*> kWordHelp[] = {
      "Removes a problem and empties its folder; ID is the Id as shown (0001) or its number (1).\n"
      "Exit status: 0 removed, 1 no such problem or the base cannot be saved, 2 bad arguments.\n"},
     {"test",
-     "Usage: korvane test --solution PATH --problem ID [--tests LIST] [--jobs N] [--open] [--no-wait]\n"
+     "Usage: korvane test --solution PATH --problem ID [--tests LIST] [--language NAME] [--jobs N] [--open]\n"
+     "       [--no-wait]\n"
      "Tests the solution at PATH on problem ID, one line per test, then the totals and the report.\n"
+     "A source (.cpp, .c, .py, .java, .pas) is built first, once, by its language.\n"
      "  --tests LIST  \"all\" (the default) or a list such as 1,3-5, -3 or 7-\n"
+     "  --language NAME  the language (see korvane languages) instead of the extension's\n"
      "  --jobs N      run N tests at once (0: one per core); the lines stay in test order\n"
      "  --open        open the report when the run ends\n"
      "  --no-wait     refuse at once when another run holds the installation\n"
@@ -147,6 +158,7 @@ struct TestRequest {
   bool open = false;
   bool noWait = false;
   std::string jobs = "1";
+  std::string language;  // empty: by the solution's extension
 };
 
 // --name VALUE and --name=VALUE alike.
@@ -172,6 +184,7 @@ std::optional<TestRequest> ParseTestArgs(const Args& args) {
     else if (name == "--problem") request.problem = value;
     else if (name == "--tests") request.tests = value;
     else if (name == "--jobs") request.jobs = value;
+    else if (name == "--language") request.language = value;
     else return std::nullopt;
   }
   if (request.solution.empty() || !IsDecimalDigits(request.problem) || !IsDecimalDigits(request.jobs) ||
@@ -248,7 +261,9 @@ void PrintTimes(const TestByTest& run, std::chrono::steady_clock::duration wall,
 int RunTests(const Args& args, std::ostream& out, std::ostream& err) {
   TerminalUi ui(err);
   auto request = ParseTestArgs(args);
-  if (!request) return Usage(err, "korvane test --solution PATH --problem ID [--tests LIST] [--jobs N] [--open] [--no-wait]");
+  if (!request) return Usage(err,
+                              "korvane test --solution PATH --problem ID [--tests LIST] [--language NAME] [--jobs N] "
+                              "[--open] [--no-wait]");
   return WithObjects(ui, [&](Objects& objects, int) {
     const ProblemBaseEntry* entry = objects.Base.Find(DecimalValue(request->problem));
     auto folder = entry ? ProblemFolder(objects.Paths, entry->Id) : std::nullopt;
@@ -268,10 +283,23 @@ int RunTests(const Args& args, std::ostream& out, std::ostream& err) {
     const bool loaded = objects.CurrentProblem.Load(*folder, ui) == kResultOk;
     std::error_code ec;
     RunRequest run_request{std::filesystem::absolute(request->solution, ec), {}, request->open};
+    const std::vector<Language> languages = Languages(SettingsFileToRead());
+    const Language* language = request->language.empty() ? &LanguageOf(languages, run_request.Solution)
+                                                          : FindLanguage(languages, request->language);
+    if (!language) {
+      err << "No language " << request->language << " (see korvane languages)\n";
+      return kExitBadRequest;
+    }
+    run_request.Lang = *language;
     if (request->tests != "all") run_request.Tests = {TestChoice::List, Utf8ToCp1251(request->tests)};
-    run.AfterTest = [&](int k) { out << TestLine(run, k) << std::endl; };
     StopSignalsCaught stopping;
     const auto started = std::chrono::steady_clock::now();
+    // A build that fails: the compiler's messages, once.
+    run.AfterTest = [&, first = true](int k) mutable {
+      if (first && run.Results[k].Outcome == kCompilationError) out << Cp1251ToUtf8(run.Results[k].Comment) << "\n";
+      first = false;
+      out << TestLine(run, k) << std::endl;
+    };
     if (StartRun(run, objects.CurrentProblem, run_request) == kRunNotStarted) return kExitBadRequest;
     PrintTotals(run, out);
     if (run.Jobs > 1) PrintTimes(run, std::chrono::steady_clock::now() - started, out);
@@ -283,6 +311,19 @@ int RunTests(const Args& args, std::ostream& out, std::ostream& err) {
 }
 
 }  // namespace
+
+// korvane languages: each language with its extensions and whether its tools are there.
+int ListLanguages(const Args& args, std::ostream& out, std::ostream& err) {
+  if (!args.empty()) return Usage(err, "korvane languages");
+  for (const Language& language : Languages(SettingsFileToRead())) {
+    std::string extensions;
+    for (const std::string& e : language.Extensions) extensions += (extensions.empty() ? "" : " ") + e;
+    const std::string missing = MissingTools(language);
+    out << language.Key << "\t" << language.Name << "\t" << (extensions.empty() ? "-" : extensions) << "\t"
+        << (missing.empty() ? "installed" : missing) << "\n";
+  }
+  return kExitOk;
+}
 
 int RunCommandWord(int argc, char** argv, std::ostream& out, std::ostream& err) {
   std::string word = argv[1];
@@ -305,6 +346,7 @@ int RunCommandWord(int argc, char** argv, std::ostream& out, std::ostream& err) 
   if (word == "add") return Add(args, err);
   if (word == "remove") return Remove(args, err);
   if (word == "test") return RunTests(args, out, err);
+  if (word == "languages") return ListLanguages(args, out, err);
   err << "korvane: unknown command \"" << word << "\" (see korvane --help)\n";
   return kExitBadRequest;
 }

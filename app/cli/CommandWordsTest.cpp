@@ -394,6 +394,18 @@ TEST_F(Installed, InterruptingJobsSideBySideEndsThemAll) {
   EXPECT_NE(ReadFile(tmp / "out").find("Tests runs: 10\nTests ok: 0\n"), std::string::npos) << ReadFile(tmp / "out");
 }
 
+// The sample's own clock.cpp, chosen as a source, is built and accepted everywhere.
+TEST_F(Installed, TheSamplesSourceIsBuiltAndAccepted) {
+  ASSERT_EQ(Run("add '" SAMPLE_PROBLEM "'").status, 0);
+  const std::string source = std::filesystem::path(CLOCK_PATH).parent_path().native() + "/clock.cpp";
+  Result built = Run("test --solution '" + source + "' --problem 1");
+  EXPECT_EQ(built.status, 0) << built.out << built.err;
+  EXPECT_NE(built.out.find("Tests ok: 10\n"), std::string::npos) << built.out;
+  EXPECT_EQ(Run("test --solution '" + source + "' --problem 1 --language nope").status, 2);
+  Result list = Run("languages");
+  EXPECT_NE(list.out.find("cpp\tC++ (g++)\t.cpp .cc .cxx\t"), std::string::npos) << list.out;
+}
+
 TEST_F(Installed, TestRefusesBadRequests) {
   ASSERT_EQ(Run("add '" SAMPLE_PROBLEM "'").status, 0);
   for (const char* args : {"test", "test --problem 1", "test --solution x", "test --solution x --problem one",

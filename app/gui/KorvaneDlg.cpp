@@ -244,8 +244,14 @@ void KorvaneDlg::StartSteps() {
   base_.Load();
   base_.BoundList = problems_.get();
   base_.Refresh();
-  languageList_->addItem("Exe - executable file");
+  languages_ = Languages(settingsFile_.empty() ? SettingsFileToRead() : settingsFile_);
+  for (const Language& language : languages_) languageList_->addItem(QString::fromStdString(language.Name));
   languageList_->setCurrentIndex(0);
+  // A solution typed or chosen picks its language by its extension; the user may override.
+  connect(solutionList_, &QComboBox::currentTextChanged, this, [this](const QString& text) {
+    const Language& language = LanguageOf(languages_, QStringToPath(text));
+    languageList_->setCurrentIndex(int(&language - languages_.data()));
+  });
   FillTestList();
 }
 
@@ -314,9 +320,10 @@ bool KorvaneDlg::LoadChosenProblem() {
 void KorvaneDlg::OnTest() {
   UpdateSolutionHistory();
   if (!LoadChosenProblem()) return;
-  if (StartRun(run_, currentProblem_, {QStringToPath(SolutionText), ChosenTests(), run_.Config.OpenReport}) ==
-      kRunNotStarted)
-    return;
+  RunRequest request{QStringToPath(SolutionText), ChosenTests(), run_.Config.OpenReport};
+  const int language = languageList_->currentIndex();
+  if (language >= 0 && language < int(languages_.size())) request.Lang = languages_[size_t(language)];
+  if (StartRun(run_, currentProblem_, request) == kRunNotStarted) return;
   if (!results_) results_ = std::make_unique<ResultsWindow>(this);
   results_->ShowRun(run_);
 }

@@ -10,6 +10,7 @@
 #include "base/Ui.h"
 #include "problem/Problem.h"
 #include "problem/ProblemBase.h"
+#include "testing/Language.h"
 #include "testing/StartRun.h"
 
 class QButtonGroup;
@@ -73,6 +74,7 @@ class KorvaneDlg : public QDialog {
   QButtonGroup* testsMode_;
   std::unique_ptr<ComboList> problems_;
   std::filesystem::path settingsFile_;
+  std::vector<Language> languages_;
   QTimer rememberLater_;
   std::unique_ptr<class ResultsWindow> results_;
 

@@ -64,7 +64,12 @@ class KorvaneDlgTest : public QObject {
     QCOMPARE(desk.dlg->windowTitle(), QString("Korvane"));
     QCOMPARE(desk.Lines("ProblemList"), (QStringList{"0001. Clock", "0002. Clock"}));
     QCOMPARE(desk.Combo("ProblemList")->currentIndex(), 1);
-    QCOMPARE(desk.Lines("LanguageList"), QStringList{"Exe - executable file"});
+    QCOMPARE(desk.Lines("LanguageList"), (QStringList{"Exe - executable file", "C++ (g++)", "C (gcc)", "Python 3",
+                                                       "Java", "Pascal (fpc)"}));
+    desk.Type("/s/solution.py");
+    QCOMPARE(desk.Combo("LanguageList")->currentText(), QString("Python 3"));
+    desk.Type("/s/solution");
+    QCOMPARE(desk.Combo("LanguageList")->currentText(), QString("Exe - executable file"));
     QCOMPARE(desk.Combo("OneTestList")->count(), 10);
     QVERIFY(desk.Get<QRadioButton>("AllRadio")->isChecked());
     QVERIFY(desk.Get<QPushButton>("ExitButton")->isDefault());

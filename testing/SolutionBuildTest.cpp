@@ -1,0 +1,101 @@
+// Solutions from source: built once a run through the supervisor, then run by each test.
+#include "testing/SolutionBuild.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/Installation.h"
+
+namespace korvane {
+namespace {
+
+using test::Installation;
+
+const char* kEchoChecker = R"SH(#!/bin/sh
+if cmp -s "$2" "$3"; then o=accepted; else o=wrong-answer; fi
+printf '<result outcome="%s">compared</result>\n' "$o" > "$4"
+)SH";
+
+class FromSource : public ::testing::Test {
+ protected:
+  FromSource() {
+    problem = inst.MakeProblem({"1 2\n", "3 4\n"}, {"1 2\n", "3 4\n"});
+    problem.InputFile = "";
+    problem.OutputFile = "";
+    inst.Script("Checker.exe", kEchoChecker);
+    run = inst.NewRun();
+    languages = Languages(inst.root / "no-settings.conf");
+  }
+  void RunSource(const std::string& name, const std::string& text, const std::string& language) {
+    const std::filesystem::path source = inst.root / name;
+    test::WriteFile(source, text);
+    run->SolutionLanguage = *FindLanguage(languages, language);
+    run->SetRunProblem(problem);
+    run->SolutionExe = source;
+    run->Reset();
+    run->ClearSelection();
+    run->SelectAll();
+    run->Run();
+  }
+  Installation inst;
+  Problem problem;
+  std::unique_ptr<TestByTest> run;
+  std::vector<Language> languages;
+};
+
+TEST_F(FromSource, ACppSourceIsBuiltOnceAndTheCacheKeepsIt) {
+  const char* cat = "#include <iostream>\nint main() { std::cout << std::cin.rdbuf(); }\n";
+  RunSource("echo.cpp", cat, "cpp");
+  for (int k : {1, 2}) EXPECT_EQ(run->Results[k].Outcome, kAccepted) << run->Results[k].Comment;
+  EXPECT_FALSE(run->LastBuildFromCache);
+  RunSource("echo.cpp", cat, "cpp");
+  EXPECT_TRUE(run->LastBuildFromCache);
+  EXPECT_EQ(run->Results[2].Outcome, kAccepted);
+  RunSource("echo.cpp", std::string(cat) + "// changed\n", "cpp");
+  EXPECT_FALSE(run->LastBuildFromCache);
+}
+
+TEST_F(FromSource, APythonSolutionOfStandardStreams) {
+  RunSource("echo.py", "import sys\nsys.stdout.write(sys.stdin.read())\n", "python3");
+  for (int k : {1, 2}) EXPECT_EQ(run->Results[k].Outcome, kAccepted) << run->Results[k].Comment;
+}
+
+TEST_F(FromSource, ASyntaxErrorIsACompilationErrorOnEveryTest) {
+  RunSource("broken.cpp", "int main( { return 0; }\n", "cpp");
+  for (int k : {1, 2}) {
+    EXPECT_EQ(run->Results[k].Outcome, kCompilationError);
+    EXPECT_EQ(run->Results[k].Verdict, "Compilation error");
+    EXPECT_EQ(run->Results[k].Points, 0);
+  }
+  EXPECT_NE(run->Results[1].Comment.find("error"), std::string::npos) << run->Results[1].Comment;
+  EXPECT_LE(run->Results[1].Comment.size(), 2048u);
+  EXPECT_EQ(run->Results[2].Comment, "");
+  EXPECT_NE(run->ReportText().find("Compilation error"), std::string::npos);
+}
+
+TEST_F(FromSource, AMissingCompilerSaysSoAndNothingRuns) {
+  run->SetRunProblem(problem);
+  run->SolutionLanguage = {"bogus", "Bogus", {".bog"}, "no-such-compiler -o Solution.exe {source}", ""};
+  run->SolutionExe = inst.root / "x.bog";
+  run->SelectAll();
+  EXPECT_FALSE(run->Run());
+  EXPECT_EQ(inst.ui.messages.back(), "no-such-compiler is not installed");
+  EXPECT_EQ(run->Results[1].Verdict, "Not tested");
+}
+
+TEST(Languages, ChosenByExtensionAndChangedByTheSettings) {
+  test::TempDir tmp;
+  test::WriteFile(tmp / "k.conf", "Language_cpp=C++ (clang)|.cpp|clang++ -O2 -o Solution.exe {source}|\n"
+                                  "Language_rust=Rust|.rs|rustc -O -o Solution.exe {source}|\nLanguage_bad=x\n");
+  const auto languages = Languages(tmp / "k.conf");
+  EXPECT_EQ(languages.front().Name, "Exe - executable file");
+  EXPECT_EQ(LanguageOf(languages, "/a/b.CPP").Name, "C++ (clang)");
+  EXPECT_EQ(LanguageOf(languages, "/a/b.rs").Name, "Rust");
+  EXPECT_EQ(LanguageOf(languages, "/a/Main.java").Name, "Java");
+  EXPECT_EQ(LanguageOf(languages, "/a/sol").Name, "Exe - executable file");
+  EXPECT_EQ(FindLanguage(languages, "bad"), nullptr);
+  EXPECT_EQ(CommandWords("java -Xmx{memory}m -cp . {class}", "Main.java", 256),
+            (std::vector<std::string>{"java", "-Xmx256m", "-cp", ".", "Main"}));
+}
+
+}  // namespace
+}  // namespace korvane
