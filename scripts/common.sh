@@ -1,7 +1,7 @@
 # Shared by run.sh and test.sh: install what the build needs, then build incrementally.
 
 KORVANE_PACKAGES=(cmake g++ ninja-build pkg-config qt6-base-dev qt6-qpa-plugins libexpat1-dev
-                  desktop-file-utils man-db python3
+                  desktop-file-utils man-db python3 unzip zip
                   libgtest-dev libgmock-dev xdg-utils fonts-dejavu-core)
 
 ensure_packages() {

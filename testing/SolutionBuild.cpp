@@ -17,8 +17,14 @@ constexpr size_t kCacheEntries = 8;
 // FNV-1a over the language, its commands and the source's bytes: what decides the build.
 std::string CacheKey(const BuildJob& job, const std::string& source) {
   uint64_t hash = 1469598103934665603ull;
-  for (const std::string* part : {&job.Lang.Key, &job.Lang.Build, &job.Lang.Run, &source})
-    for (unsigned char c : *part + '\0') hash = (hash ^ c) * 1099511628211ull;
+  std::vector<std::string> parts{job.Lang.Key, job.Lang.Build, job.Lang.Run, source};
+  for (const auto& extra : job.ExtraFiles) {
+    std::string bytes;
+    ReadRegularFile(extra, 64 << 20, bytes);
+    parts.push_back(extra.filename().native() + '\0' + bytes);
+  }
+  for (const std::string& part : parts)
+    for (unsigned char c : part + '\0') hash = (hash ^ c) * 1099511628211ull;
   char text[17];
   std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
   return text;
@@ -110,6 +116,11 @@ BuildResult BuildSolution(const BuildJob& job, Supervisor& supervisor) {
     result.Messages = "Cannot copy the source: " + ec.message();
     return result;
   }
+  for (const auto& extra : job.ExtraFiles)
+    if (!CopyReplacing(extra, folder / extra.filename(), false, &ec)) {
+      result.Messages = "Cannot copy " + extra.filename().native() + ": " + ec.message();
+      return result;
+    }
   result.Ok = job.Lang.Build.empty() || Compile(job, folder, supervisor, &result.Messages);
   if (!result.Ok) return result;
   result.Form = FormOf(job, folder);

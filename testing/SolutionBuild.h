@@ -34,6 +34,7 @@ struct BuildJob {
   int TimeLimitS = 30;
   int MemoryLimitMiB = 2048;
   int SolutionMemoryMiB = 0;  // the problem's limit, for {memory}
+  std::vector<std::filesystem::path> ExtraFiles;  // put beside the source (a header it includes)
 };
 
 BuildResult BuildSolution(const BuildJob& job, Supervisor& supervisor);

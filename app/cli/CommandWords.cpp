@@ -11,6 +11,7 @@
 #include "base/Settings.h"
 #include "base/SetupPaths.h"
 #include "base/TerminalUi.h"
+#include "manager/PackageImport.h"
 #include "manager/ProblemCommands.h"
 #include "base/Boundary.h"
 #include "problem/Problem.h"
@@ -35,6 +36,8 @@ const char* kUsage =
     "  remove ID            remove a problem (ID as shown, 0001, or its number, 1)\n"
     "  test --solution PATH --problem ID [--tests LIST] [--language NAME] [--jobs N] [--open] [--no-wait]\n"
     "                       test a solution; LIST is \"all\" or a list such as 1,3-5\n"
+    "  import PATH [--name TEXT] [--checker FILE] [--time-limit SECONDS] [--memory-limit MIB] [--first N]\n"
+    "                       add a problem package, a folder of tests or a .zip of either\n"
     "  languages            list the languages a solution may be written in, with what is installed\n"
     "  --help               show this text; korvane COMMAND --help explains one command\n"
     "  --version            show the version\n"
@@ -50,6 +53,16 @@ const std::pair<const char*, const char*> kWordHelp[] = {
      "and an empty problem base, and writes Install_dir= into the settings file, keeping its\n"
      "other lines.\n"
      "Exit status: 0 made, 2 a folder or the settings file cannot be made.\n"},
+    {"import",
+     "Usage: korvane import PATH [--name TEXT] [--checker FILE] [--time-limit SECONDS] [--memory-limit MIB]\n"
+     "       [--first N]\n"
+     "Adds a problem from PATH: a package folder with its problem.xml (names, limits, tests with\n"
+     "their points, the checker built with the testlib.h it carries, the main solution, the\n"
+     "statement), a plain folder of tests (01.in/01.out, 1.in/1.ans, 01/01.a,\n"
+     "input01.txt/output01.txt; standard streams, the token checker unless --checker), or a .zip\n"
+     "of either. Answers a package lacks are made by its main solution. More than 99 tests are\n"
+     "refused unless --first N takes the first N.\n"
+     "Exit status: 0 added, 1 refused (the message says why), 2 bad arguments.\n"},
     {"languages",
      "Usage: korvane languages\n"
      "Lists the languages a solution may be written in: key, name, extensions, and whether the\n"
@@ -312,6 +325,37 @@ int RunTests(const Args& args, std::ostream& out, std::ostream& err) {
 
 }  // namespace
 
+// korvane import PATH [--name TEXT] [--checker FILE] [--time-limit SECONDS] [--memory-limit MIB] [--first N]
+int Import(const Args& args, std::ostream& out, std::ostream& err) {
+  TerminalUi ui(err);
+  const char* usage =
+      "korvane import PATH [--name TEXT] [--checker FILE] [--time-limit SECONDS] [--memory-limit MIB] [--first N]";
+  ImportRequest request;
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string name = args[i], value;
+    const size_t eq = name.find('=');
+    if (eq != std::string::npos) {
+      value = name.substr(eq + 1);
+      name = name.substr(0, eq);
+    } else if (name.rfind("--", 0) == 0) {
+      if (i + 1 >= args.size()) return Usage(err, usage);
+      value = args[++i];
+    }
+    if (name == "--name") request.Name = value;
+    else if (name == "--checker") request.Checker = value;
+    else if (name == "--time-limit") request.TimeLimit = value;
+    else if (name == "--memory-limit" && IsDecimalDigits(value)) request.MemoryLimit = value;
+    else if (name == "--first" && IsDecimalDigits(value) && value.size() < 4) request.First = DecimalValue(value);
+    else if (name.rfind("--", 0) != 0 && request.Path.empty()) request.Path = name;
+    else return Usage(err, usage);
+  }
+  if (request.Path.empty()) return Usage(err, usage);
+  return WithObjects(ui, [&](Objects& objects, int) {
+    const Settings config = ReadSettings(SettingsFileToRead());
+    return ImportPackage(request, objects.Base, config, ui, out) == kResultOk ? kExitOk : kExitFailed;
+  });
+}
+
 // korvane languages: each language with its extensions and whether its tools are there.
 int ListLanguages(const Args& args, std::ostream& out, std::ostream& err) {
   if (!args.empty()) return Usage(err, "korvane languages");
@@ -347,6 +391,7 @@ int RunCommandWord(int argc, char** argv, std::ostream& out, std::ostream& err) 
   if (word == "remove") return Remove(args, err);
   if (word == "test") return RunTests(args, out, err);
   if (word == "languages") return ListLanguages(args, out, err);
+  if (word == "import") return Import(args, out, err);
   err << "korvane: unknown command \"" << word << "\" (see korvane --help)\n";
   return kExitBadRequest;
 }

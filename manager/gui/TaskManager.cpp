@@ -7,6 +7,10 @@
 
 #include "manager/ImportContext.h"
 #include "manager/ImportWizard.h"
+#include "manager/PackageImport.h"
+#include "base/Settings.h"
+
+#include <sstream>
 #include "manager/ProblemCommands.h"
 #include "manager/gui/WizardDialogs.h"
 
@@ -29,6 +33,7 @@ TaskManager::TaskManager(ProblemBase& base, Ui& ui)
   auto* layout = new QVBoxLayout(this);
   auto* add = Button("Add problem", "AddButton", this);
   auto* import = Button("Import problem", "ImportButton", this);
+  auto* package = Button("Import package...", "ImportPackageButton", this);
   list_ = new QComboBox(this);
   list_->setObjectName("ProblemList");
   lines_ = std::make_unique<ComboList>(list_);
@@ -38,6 +43,7 @@ TaskManager::TaskManager(ProblemBase& base, Ui& ui)
   close->setDefault(true);
   layout->addWidget(add);
   layout->addWidget(import);
+  layout->addWidget(package);
   layout->addWidget(new QLabel("Select problem", this));
   layout->addWidget(list_);
   layout->addWidget(edit);
@@ -46,6 +52,7 @@ TaskManager::TaskManager(ProblemBase& base, Ui& ui)
   layout->addWidget(close);
   connect(add, &QPushButton::clicked, this, &TaskManager::AddFromFile);
   connect(import, &QPushButton::clicked, this, &TaskManager::OnImport);
+  connect(package, &QPushButton::clicked, this, &TaskManager::OnImportPackage);
   connect(edit, &QPushButton::clicked, this, &TaskManager::OnEdit);
   connect(remove, &QPushButton::clicked, this, &TaskManager::OnRemove);
   connect(close, &QPushButton::clicked, this, &QDialog::accept);
@@ -69,6 +76,15 @@ void TaskManager::OnImport() {
   ImportContext context;
   WizardDialogs pages(ui_);
   RunWizard(context, base_, pages, ui_);
+  Refill();
+}
+
+void TaskManager::OnImportPackage() {
+  // A package's problem.xml, a .zip, or any file of a plain folder of tests.
+  auto file = ui_.Browse("Packages (problem.xml *.zip);;All Files (*.*)");
+  if (!file) return;
+  std::ostringstream progress;
+  ImportPackage({*file}, base_, ReadSettings(SettingsFileToRead()), ui_, progress);
   Refill();
 }
 

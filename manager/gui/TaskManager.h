@@ -22,6 +22,7 @@ class TaskManager : public QDialog {
 
   void AddFromFile();
   void OnImport();
+  void OnImportPackage();
   void OnEdit();
   void OnRemove();
 
