@@ -10,17 +10,12 @@ namespace {
 using test::Installation;
 using test::ReadFile;
 
-// Accepts an output equal to the answer.
-const char* kComparingChecker = R"SH(#!/bin/sh
-if cmp -s "$2" "$3"; then o=accepted; else o=wrong-answer; fi
-printf '<result outcome="%s">compared</result>\n' "$o" > "$4"
-)SH";
 
 class HostileSolution : public ::testing::Test {
  protected:
   HostileSolution() {
     problem = inst.MakeProblem({"1", "2"}, {"secret answer 1", "secret answer 2"});
-    checker = inst.Script("Checker.exe", kComparingChecker);
+    checker = inst.Script("Checker.exe", test::kComparingChecker);
     run = inst.NewRun();
   }
   // Runs the solution script (its text after the #! line) on test 1.
@@ -113,7 +108,7 @@ TEST_F(HostileSolution, PlantedFilesAndLinksPassForNothing) {
   const TestResult& planted = RunOn("echo x > output.txt; echo '<result outcome=\"accepted\">mine</result>' > result.xml");
   EXPECT_EQ(planted.Outcome, kFail);
   EXPECT_EQ(planted.Comment, "Cannot parse result file");
-  inst.Script("Checker.exe", kComparingChecker);
+  inst.Script("Checker.exe", test::kComparingChecker);
   problem = inst.MakeProblem({"1", "2"}, {"secret answer 1", "secret answer 2"});
   struct Case {
     const char* body;

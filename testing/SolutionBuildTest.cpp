@@ -10,10 +10,6 @@ namespace {
 
 using test::Installation;
 
-const char* kEchoChecker = R"SH(#!/bin/sh
-if cmp -s "$2" "$3"; then o=accepted; else o=wrong-answer; fi
-printf '<result outcome="%s">compared</result>\n' "$o" > "$4"
-)SH";
 
 class FromSource : public ::testing::Test {
  protected:
@@ -21,7 +17,7 @@ class FromSource : public ::testing::Test {
     problem = inst.MakeProblem({"1 2\n", "3 4\n"}, {"1 2\n", "3 4\n"});
     problem.InputFile = "";
     problem.OutputFile = "";
-    inst.Script("Checker.exe", kEchoChecker);
+    inst.Script("Checker.exe", test::kComparingChecker);
     run = inst.NewRun();
     languages = Languages(inst.root / "no-settings.conf");
   }

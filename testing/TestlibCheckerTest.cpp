@@ -31,8 +31,9 @@ esac
 
 class TestlibChecker : public ::testing::Test {
  protected:
-  void RunAll(const std::vector<std::string>& inputs, const char* checker) {
-    problem = inst.MakeProblem(inputs);
+  void RunAll(const std::vector<std::string>& inputs, const char* checker,
+              const std::vector<std::string>& answers = {}) {
+    problem = inst.MakeProblem(inputs, answers);
     inst.Script("Checker.exe", checker);
     run = inst.NewRun();
     // The checker keeps a log of its calls in its own folder, which a sandbox keeps it from.
@@ -105,14 +106,7 @@ TEST_F(TestlibChecker, UtfEightCommentsUnderAWindows1251Declaration) {
 }
 
 TEST_F(TestlibChecker, ATestWithoutAnAnswerGetsAnEmptyOne) {
-  problem = inst.MakeProblem({"ten", "ten"}, {"answer"});
-  inst.Script("Checker.exe", kScoringChecker);
-  run = inst.NewRun();
-  run->Config.Sandbox = false;
-  run->SetRunProblem(problem);
-  run->SolutionExe = inst.Script("echo.sh", "#!/bin/sh\ncp input.txt output.txt\n");
-  run->SelectAll();
-  run->Run();
+  RunAll({"ten", "ten"}, kScoringChecker, {"answer"});
   Expect(1, kPoints, "points", "scored");
   Expect(2, kPoints, "points", "scored");
 }

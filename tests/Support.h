@@ -95,6 +95,12 @@ std::string ReadFile(const std::filesystem::path& file);
 void WriteFile(const std::filesystem::path& file, const std::string& bytes);
 // Writes an executable script (its text should start with "#!").
 void WriteScript(const std::filesystem::path& file, const std::string& text);
+// A checker script that accepts an output equal to the answer, else gives wrong-answer.
+inline constexpr const char* kComparingChecker = R"SH(#!/bin/sh
+if cmp -s "$2" "$3"; then o=accepted; else o=wrong-answer; fi
+printf '<result outcome="%s">compared</result>\n' "$o" > "$4"
+)SH";
+
 // The path of the test helper program testkid.
 std::filesystem::path TestKid();
 // true while a process of that pid exists (a zombie counts as gone).
