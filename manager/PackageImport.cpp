@@ -253,6 +253,18 @@ void MakeAnswers(Gathered& g, const fs::path& scratch, const Settings& config, S
   }
 }
 
+// The files beside the statement (its pictures), into the problem's folder under their
+// own names; none of the problem's own files is replaced.
+void CopyStatementFiles(const fs::path& statement, const fs::path& folder) {
+  if (statement.empty()) return;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(statement.parent_path(), ec)) {
+    const fs::path to = folder / entry.path().filename();
+    if (entry.path() == statement || !entry.is_regular_file(ec) || fs::exists(fs::symlink_status(to, ec))) continue;
+    CopyReplacing(entry.path(), to);
+  }
+}
+
 Problem RecordOf(const Gathered& g) {
   Problem s;
   s.Folder = fs::path(g.Folder.native() + "/");
@@ -320,6 +332,7 @@ int Import(const ImportRequest& request, ProblemBase& base, const Settings& conf
   context.Source = RecordOf(g);
   PrepareDestination(context, base);
   if (context.Destination.AddToBase(context.Source, base, ui) != kResultOk) return kResultFailed;
+  CopyStatementFiles(g.Statement, context.Destination.Folder);
   const ProblemBaseEntry* added = base.Find(base.maxProblNumber);
   ui.Message("Problem successfully added: " + (added ? ListLine(*added) : Text()));
   return kResultOk;

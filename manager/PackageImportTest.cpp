@@ -89,6 +89,7 @@ class Import : public ::testing::Test {
     WriteFile(dir / "files/check.cpp", kSumChecker);
     WriteFile(dir / "solutions/sum.cpp", kSumSolution);
     WriteFile(dir / "statements/.html/english/problem.html", "<p>Add two numbers.</p>");
+    WriteFile(dir / "statements/.html/english/picture.png", "png");
     for (int k = 1; k <= count; ++k) {
       char name[8];
       std::snprintf(name, sizeof name, "%02d", k);
@@ -133,6 +134,7 @@ TEST_F(Import, APackageWithItsCheckerLimitsPointsAndStatement) {
   EXPECT_EQ(problem.Tests[1].Points, 10);
   EXPECT_EQ(problem.Tests[2].Points, 1);
   EXPECT_EQ(ReadFile(inst.paths.ProblemsDir / "0001/Description.html"), "<p>Add two numbers.</p>");
+  EXPECT_EQ(ReadFile(inst.paths.ProblemsDir / "0001/picture.png"), "png");
   EXPECT_EQ(TestWith(kRightScript), (std::vector<TestOutcome>{kAccepted, kAccepted, kAccepted}));
   EXPECT_EQ(TestWith(kWrongScript), (std::vector<TestOutcome>{kWrongAnswer, kWrongAnswer, kWrongAnswer}));
 }
