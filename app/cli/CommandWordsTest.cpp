@@ -406,6 +406,21 @@ TEST_F(Installed, TheSamplesSourceIsBuiltAndAccepted) {
   EXPECT_NE(list.out.find("cpp\tC++ (g++)\t.cpp .cc .cxx\t"), std::string::npos) << list.out;
 }
 
+// A korvane without its supervisor runs nothing and says where it looked.
+TEST_F(Installed, WithoutKorvaneRunNoTestRuns) {
+  ASSERT_EQ(Run("add '" SAMPLE_PROBLEM "'").status, 0);
+  const std::filesystem::path lonely = tmp / "bin/korvane";
+  std::filesystem::create_directories(lonely.parent_path());
+  std::filesystem::copy_file(KORVANE_PATH, lonely);
+  const std::string command = "KORVANE_SETTINGS='" + settings.native() + "' '" + lonely.native() +
+                              "' test --solution /bin/true --problem 1 > '" + (tmp / "out").native() + "' 2>&1";
+  EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), 2);
+  const std::string out = ReadFile(tmp / "out");
+  EXPECT_NE(out.find("Cannot find korvane-run (looked for " + (tmp / "bin/korvane-run").native() + " and "),
+            std::string::npos) << out;
+  EXPECT_EQ(out.find("Test 1"), std::string::npos) << out;
+}
+
 TEST_F(Installed, TestRefusesBadRequests) {
   ASSERT_EQ(Run("add '" SAMPLE_PROBLEM "'").status, 0);
   for (const char* args : {"test", "test --problem 1", "test --solution x", "test --solution x --problem one",
