@@ -11,6 +11,7 @@
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/signalfd.h>
@@ -62,6 +63,8 @@ constexpr long kSysCreateRuleset = 444, kSysAddRule = 445, kSysRestrictSelf = 44
 int gAbi = 0;
 uint32_t gFeatures = 0;
 bool gRoot = false;
+bool gBoundingSetEmpty = false;
+bool gShadowHidden = false;  // /etc/shadow and /etc/gshadow read as empty in our mount namespace
 
 uint64_t HandledFs() {
   uint64_t fs = kFsAbi1;
@@ -111,7 +114,11 @@ int MakeRuleset(char** reads, uint32_t readCount, char** writes, uint32_t writeC
   static const char* kSystem[] = {"/usr", "/bin", "/sbin", "/lib", "/lib32", "/lib64", "/libx32", "/opt", "/proc",
                                   "/sys"};
   for (const char* dir : kSystem) AddPath(ruleset, dir, kFsReadExecute);
-  AddEtc(ruleset);
+  // With the password hashes hidden by a mount, /etc is one rule; else entry by entry.
+  if (gShadowHidden || !gRoot)
+    AddPath(ruleset, "/etc", kFsReadExecute);
+  else
+    AddEtc(ruleset);
   AddPath(ruleset, "/dev/null", kFsReadFile | kFsWriteFile | kFsTruncate | kFsIoctlDev);
   static const char* kDevices[] = {"/dev/zero", "/dev/urandom", "/dev/random"};
   for (const char* dev : kDevices) AddPath(ruleset, dev, kFsReadFile);
@@ -157,6 +164,33 @@ int RulesetFor(char** reads, uint32_t readCount, char** writes, uint32_t writeCo
   slot.keyLength = length;
   slot.fd = fd;
   return fd;
+}
+
+// ---- Done once for every child.
+
+// No child may gain a capability by exec: the supervisor keeps its own (a switch to
+// Sandbox_user needs them) but empties the bounding set that every child inherits.
+void EmptyBoundingSet() {
+  for (int cap = 0; cap < 64; ++cap)
+    if (prctl(PR_CAPBSET_DROP, cap, 0, 0, 0) != 0) {
+      gBoundingSetEmpty = errno == EINVAL;  // past the last capability
+      return;
+    }
+  gBoundingSetEmpty = true;
+}
+
+// As root, a mount namespace of the supervisor's own in which the password hashes read
+// as empty, so that Landlock's /etc rule can be one rule (Landlock binds root too, but
+// cannot leave out a file of an allowed folder). Where it cannot be made, the rules list
+// /etc entry by entry instead.
+void HideShadow() {
+  if (!gRoot || unshare(CLONE_NEWNS) != 0) return;
+  if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return;
+  bool hidden = true;
+  static const char* kHashes[] = {"/etc/shadow", "/etc/gshadow"};
+  for (const char* file : kHashes)
+    if (access(file, F_OK) == 0) hidden = mount("/dev/null", file, nullptr, MS_BIND, nullptr) == 0 && hidden;
+  gShadowHidden = hidden;
 }
 
 // ---- Small helpers.
@@ -382,8 +416,11 @@ void DropPrivileges(const Request& h, int pipeFd) {
   if (h.Flags & kSwitchUser) {
     if (setgroups(0, nullptr) != 0 || setgid(gid_t(h.Gid)) != 0 || setuid(uid_t(h.Uid)) != 0) Fail(pipeFd);
   }
-  for (int cap = 0; cap < 64 && prctl(PR_CAPBSET_DROP, cap, 0, 0, 0) == 0; ++cap) {
-  }
+  // The bounding set went once, in the supervisor (EmptyBoundingSet); a child whose
+  // supervisor could not drop it drops it here.
+  if (!gBoundingSetEmpty)
+    for (int cap = 0; cap < 64 && prctl(PR_CAPBSET_DROP, cap, 0, 0, 0) == 0; ++cap) {
+    }
   prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_CLEAR_ALL, 0, 0, 0);
   struct {
     uint32_t version;
@@ -662,7 +699,11 @@ int main(int argc, char** argv) {
   }
   if (gRoot) gFeatures |= kRunsAsRoot;
   FindCgroup();
-  if (sandboxed && LeaveNetwork()) gFeatures |= kHasNetworkNamespace;
+  if (sandboxed) {
+    HideShadow();
+    if (LeaveNetwork()) gFeatures |= kHasNetworkNamespace;
+    if (gRoot) EmptyBoundingSet();
+  }
   SayHello();
 
   static char message[kMaxMessage];
