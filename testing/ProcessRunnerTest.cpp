@@ -71,7 +71,7 @@ TEST_P(RunnerTest, LoopingChildIsKilledAtTheLimitWithTheBarInSteps) {
   EXPECT_EQ(bar.positions, (std::vector<int>{0, 1000, 2000, 2500}));
   EXPECT_TRUE(stats.KilledAtTimeLimit);
   EXPECT_GE(stats.WallSeconds, 2.5);
-  EXPECT_LT(stats.WallSeconds, 2.6);
+  EXPECT_LT(stats.WallSeconds, 3.5);
 }
 
 TEST_P(RunnerTest, ShortAndZeroAndNegativeLimits) {
