@@ -46,6 +46,7 @@ TEST_F(HostileSolution, CannotReadTheAnswersOrChangeTheChecker) {
 }
 
 TEST_F(HostileSolution, CannotEndTheTester) {
+  if (!test::SignalsAreScoped()) GTEST_SKIP() << "this kernel's Landlock does not scope signals";
   const TestResult& r = RunOn("exec " + Kid() + " kill-ancestors");
   EXPECT_EQ(r.Outcome, kRunTimeError);  // the kill was refused: it exits 3
 }

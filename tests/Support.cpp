@@ -1,5 +1,7 @@
 #include "tests/Support.h"
 
+#include "testing/ProcessRunner.h"
+
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -95,6 +97,14 @@ void WriteScript(const std::filesystem::path& file, const std::string& text) {
 }
 
 std::filesystem::path TestKid() { return TESTKID_PATH; }
+
+bool SignalsAreScoped() {
+  static const bool scoped = [] {
+    Supervisor probe;
+    return probe.Start() && probe.Info().LandlockAbi >= 6;
+  }();
+  return scoped;
+}
 
 bool ProcessAlive(int pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");

@@ -101,6 +101,10 @@ if cmp -s "$2" "$3"; then o=accepted; else o=wrong-answer; fi
 printf '<result outcome="%s">compared</result>\n' "$o" > "$4"
 )SH";
 
+// Whether this kernel keeps sandboxed programs from signalling the tester (Landlock ABI
+// 6): the attacks that would end the test process itself run only then.
+bool SignalsAreScoped();
+
 // The path of the test helper program testkid.
 std::filesystem::path TestKid();
 // true while a process of that pid exists (a zombie counts as gone).
