@@ -25,8 +25,14 @@ void EmptyDirectory(const std::filesystem::path& dir) {
   for (; !ec && it != end; it.increment(ec)) entries.push_back(it->path());
   for (const fs::path& entry : entries) {
     std::error_code removeError;
-    // A folder its owner made unreadable is made readable first, so that it goes too.
-    fs::permissions(entry, fs::perms::owner_all, fs::perm_options::add | fs::perm_options::nofollow, removeError);
+    if (fs::remove_all(entry, removeError) != static_cast<std::uintmax_t>(-1) && !removeError) continue;
+    // A folder its owner made unreadable is made readable, top down, so that it goes too.
+    const auto opened = fs::perm_options::add | fs::perm_options::nofollow;
+    fs::permissions(entry, fs::perms::owner_all, opened, removeError);
+    removeError.clear();
+    for (auto it = fs::recursive_directory_iterator(entry, fs::directory_options::skip_permission_denied, removeError);
+         !removeError && it != fs::recursive_directory_iterator(); it.increment(removeError))
+      if (it->is_directory(removeError)) fs::permissions(it->path(), fs::perms::owner_all, opened, removeError);
     fs::remove_all(entry, removeError);
   }
 }
