@@ -91,7 +91,9 @@ TEST_F(HostileSolution, ARunSaysWhatItsSandboxLacks) {
   RunOn("printf 'secret answer 1' > output.txt");
   Supervisor probe;
   ASSERT_TRUE(probe.Start());
-  if (SandboxNote(probe.Info(), probe.Sandbox()).empty()) EXPECT_EQ(notes, std::vector<Text>{});
+  if (SandboxNote(probe.Info(), probe.Sandbox()).empty()) {
+    EXPECT_EQ(notes, std::vector<Text>{});
+  }
   notes.clear();
   run->MaxLandlockAbi = 0;
   EXPECT_EQ(RunOn("printf 'secret answer 1' > output.txt").Outcome, kAccepted);

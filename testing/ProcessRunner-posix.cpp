@@ -289,6 +289,7 @@ int Supervisor::WaitFor(uint32_t id, int64_t deadlineNs, proto::Answer* answer) 
 bool Supervisor::Send(const ChildRequest& request, uint32_t id) {
   proto::Request header{};
   header.Id = id;
+  header.Cpu = sched_getcpu();
   if (sandbox_.On) header.Flags |= proto::kSandbox;
   if (request.ErrorsToOutput) header.Flags |= proto::kErrorsToOutput;
   if (sandbox_.On && sandbox_.User) {

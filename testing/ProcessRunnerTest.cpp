@@ -203,7 +203,9 @@ TEST_F(Sandbox, NoNetworkAndNoSignalsOutside) {
   ASSERT_TRUE(open.Start() && closed.Start());
   EXPECT_EQ(Run({"connect", std::to_string(listener.port)}, open), 0);
   EXPECT_EQ(Run({"connect", std::to_string(listener.port)}, closed), 3);
-  if (test::SignalsAreScoped()) EXPECT_EQ(Run({"kill-ancestors"}, closed), 3);
+  if (test::SignalsAreScoped()) {
+    EXPECT_EQ(Run({"kill-ancestors"}, closed), 3);
+  }
   EXPECT_TRUE(closed.Running());
 }
 

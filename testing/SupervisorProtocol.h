@@ -29,6 +29,7 @@ struct Request {
   int64_t OutputLimitBytes;  // 0: none; each file the child writes
   uint32_t Uid, Gid;
   uint32_t ArgCount, ReadCount, WriteCount;
+  int32_t Cpu;  // the CPU the asking thread runs on (a placement hint), or -1
 };
 
 // What ended a child, beyond its own exit.

@@ -175,7 +175,7 @@ bool TestByTest::Build(int last) {
   if (SolutionLanguage.IsExecutable()) return false;
   Progress.SetStep("Build solution");
   BuildJob job{SolutionLanguage, SolutionExe, paths_.SetupDir.native() + "WorkDir", Config.BuildTimeLimitS,
-               Config.BuildMemoryLimitMb, std::max(DecimalValue(RunProblem->MemoryLimit), 256)};
+               Config.BuildMemoryLimitMb, std::max(DecimalValue(RunProblem->MemoryLimit), 256), {}};
   BuildResult built = BuildSolution(job, *supervisor_);
   LastBuildFromCache = built.FromCache;
   if (built.Ok) {
@@ -196,14 +196,21 @@ bool TestByTest::Build(int last) {
   return true;
 }
 
+// A test that a stop cut short did not run: it stays chosen, and reads so.
+void TestByTest::MarkNotTested(int k) {
+  const int32_t selected = Results[k].Selected;
+  Results[k] = TestResult();
+  Results[k].Selected = selected;
+  Results[k].Verdict = "Not tested";
+}
+
 void TestByTest::RunSideBySide(int last) {
   std::vector<int> tests;
   for (int k = 1; k <= last; ++k)
     if (Results[k].Selected) tests.push_back(k);
   ParallelJobs jobs{Jobs, this, &Config, supervisor_.get(), &ui_, AfterTest, &form_};
   for (int k : RunInParallel(jobs, tests)) {
-    Results[k] = TestResult{Results[k].Selected};
-    Results[k].Verdict = "Not tested";
+    MarkNotTested(k);
   }
   if (!tests.empty()) CurrentTest = tests.back();
 }
@@ -215,8 +222,7 @@ void TestByTest::RunOneByOne(int last) {
     RunOneTest(k);
     // A test that a stop cut short did not run.
     if (StopSignal() != 0) {
-      Results[k] = TestResult{Results[k].Selected};
-      Results[k].Verdict = "Not tested";
+      MarkNotTested(k);
       break;
     }
     Progress.SetLastResult(Results[CurrentTest].Verdict, Results[CurrentTest].SolutionStats);

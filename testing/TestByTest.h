@@ -80,6 +80,7 @@ class TestByTest : public RunRecord {
   void RunOneByOne(int last);
   void RunSideBySide(int last);
   bool Build(int last);
+  void MarkNotTested(int k);
   bool StartSupervisor();
   bool LockWorkDir();
   bool SolutionInWorkFolders() const;

@@ -467,9 +467,23 @@ void DropPrivileges(const Request& h, int pipeFd) {
 
 // vfork: the supervisor's pages are not copied, and it waits only until the exec.
 // BecomeChild never returns and changes nothing of the supervisor's but its own frame.
+cpu_set_t gAllCpus;  // the supervisor's own CPUs, which every child may use
+
+// A child starts on the CPU of the thread that asked for it, whose caches hold what the
+// tester just wrote; it is not pinned there (a busy CPU must not cost a solution its
+// time): the child takes back every CPU before its exec, and the scheduler moves it freely.
 __attribute__((noinline)) pid_t Spawn(const Parsed& p, int pipeFd, int ruleset, const char* cgroup) {
+  const int cpu = p.header.Cpu;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  const bool placed = cpu >= 0 && cpu < CPU_SETSIZE && CPU_ISSET(cpu, &gAllCpus) &&
+                      (CPU_SET(cpu, &one), sched_setaffinity(0, sizeof one, &one) == 0);
   pid_t pid = vfork();
-  if (pid == 0) BecomeChild(p, pipeFd, ruleset, cgroup);
+  if (pid == 0) {
+    if (placed) sched_setaffinity(0, sizeof gAllCpus, &gAllCpus);
+    BecomeChild(p, pipeFd, ruleset, cgroup);
+  }
+  if (placed) sched_setaffinity(0, sizeof gAllCpus, &gAllCpus);
   return pid;
 }
 
@@ -690,6 +704,7 @@ int main(int argc, char** argv) {
   fcntl(gSocket, F_SETFD, FD_CLOEXEC);
 
   gRoot = geteuid() == 0;
+  if (sched_getaffinity(0, sizeof gAllCpus, &gAllCpus) != 0) CPU_ZERO(&gAllCpus);
   long abi = syscall(kSysCreateRuleset, nullptr, 0, 1 /* LANDLOCK_CREATE_RULESET_VERSION */);
   gAbi = abi > 0 ? int(abi) : 0;
   bool sandboxed = true;

@@ -142,7 +142,7 @@ int main(int argc, char** argv) {
   if (mode == "burn") {
     const clock_t until = clock() + clock_t(atol(arg)) * CLOCKS_PER_SEC / 1000;
     volatile unsigned spin = 0;
-    while (clock() < until) ++spin;
+    while (clock() < until) spin = spin + 1;
     return 0;
   }
   if (mode == "pid-loop") {
