@@ -77,7 +77,11 @@ bool FeedXmlFile(std::FILE* file, XML_Parser parser, Text* error) {
     }
     bytes.append(buffer, n);
   }
-  bytes = AsReadByLines(bytes);
+  return FeedXmlBytes(bytes, parser, error);
+}
+
+bool FeedXmlBytes(const std::string& document, XML_Parser parser, Text* error) {
+  const std::string bytes = AsReadByLines(document);
   if (HasOverlongAttribute(bytes)) {
     *error = "Error: the file has an attribute of more than 1 MiB\n";
     return false;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "base/Text.h"
 
@@ -27,6 +28,9 @@ XmlParser CreateXmlParser(const char* encoding = nullptr);
 // took it all; otherwise error holds "parse error at line %d:%s\n", or says that the
 // file is larger than 16 MiB or has an attribute of more than 1 MiB.
 bool FeedXmlFile(std::FILE* file, XML_Parser parser, Text* error);
+
+// The same for a document already in memory.
+bool FeedXmlBytes(const std::string& bytes, XML_Parser parser, Text* error);
 
 // A text value for an attribute: "&", "<" and '"' as the predefined entities, tab, line
 // feed and carriage return as character references, so that they survive a load.

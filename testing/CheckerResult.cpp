@@ -97,9 +97,6 @@ int ReadCheckerResult(const std::filesystem::path& file, TestResult& r, int32_t 
   // Only a regular file of at most 1 MiB: a link to /dev/zero or a FIFO must not hold the tester.
   std::string bytes;
   if (ReadRegularFile(file, kMaxResultBytes, bytes) != SafeRead::Ok) return kResultFailed;
-  CFile in(fmemopen(bytes.data(), bytes.size(), "rb"));
-  if (!in && !bytes.empty()) return kResultFailed;
-  if (!in) in.reset(std::fopen("/dev/null", "rb"));
   // testlib declares windows-1251 but writes the bytes of the checker's own source, which
   // on Linux are UTF-8.
   const bool utf8 = EqualsIgnoringCase(DeclaredEncoding(bytes), "windows-1251") && IsMultiByteUtf8(bytes);
@@ -114,7 +111,7 @@ int ReadCheckerResult(const std::filesystem::path& file, TestResult& r, int32_t 
   XML_SetElementHandler(parser.get(), OnResultElement, OnResultEnd);
   XML_SetCharacterDataHandler(parser.get(), OnResultText);
   Text error;
-  if (!FeedXmlFile(in.get(), parser.get(), &error)) {
+  if (!FeedXmlBytes(bytes, parser.get(), &error)) {
     ui.Message(error);
     return kResultFailed;
   }
