@@ -40,10 +40,11 @@ bool IsRegularFile(const std::filesystem::path& file) {
   return lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-SafeRead ReadRegularFile(const std::filesystem::path& file, int64_t maxBytes, std::string& bytes) {
+SafeRead ReadRegularFile(const std::filesystem::path& file, int64_t maxBytes, std::string& bytes,
+                         bool followLinks) {
   bytes.clear();
   struct stat st;
-  int fd = OpenRegular(file, &st);
+  int fd = OpenRegular(file, &st, followLinks);
   if (fd < 0) return errno == ENOENT ? SafeRead::Missing : errno == ELOOP || errno == EINVAL ? SafeRead::NotRegular : SafeRead::Failed;
   char buffer[65536];
   SafeRead result = SafeRead::Ok;

@@ -11,8 +11,10 @@ namespace korvane {
 
 enum class SafeRead { Ok, Missing, NotRegular, TooLarge, Failed };
 
-// Reads file into bytes when it is a regular file of at most maxBytes.
-SafeRead ReadRegularFile(const std::filesystem::path& file, int64_t maxBytes, std::string& bytes);
+// Reads file into bytes when it is a regular file of at most maxBytes; a link at file is
+// followed only when asked.
+SafeRead ReadRegularFile(const std::filesystem::path& file, int64_t maxBytes, std::string& bytes,
+                         bool followLinks = false);
 
 // Writes all of data to fd, going on after short writes and signals; false on an error.
 bool WriteAll(int fd, const char* data, size_t size);

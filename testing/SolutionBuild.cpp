@@ -13,6 +13,7 @@ namespace {
 
 constexpr size_t kMessageBytes = 2048;
 constexpr size_t kCacheEntries = 8;
+constexpr int64_t kMaxSourceBytes = 64 << 20;
 
 // FNV-1a over the language, its commands and the source's bytes: what decides the build.
 std::string CacheKey(const BuildJob& job, const std::string& source) {
@@ -20,7 +21,7 @@ std::string CacheKey(const BuildJob& job, const std::string& source) {
   std::vector<std::string> parts{job.Lang.Key, job.Lang.Build, job.Lang.Run, source};
   for (const auto& extra : job.ExtraFiles) {
     std::string bytes;
-    ReadRegularFile(extra, 64 << 20, bytes);
+    ReadRegularFile(extra, kMaxSourceBytes, bytes, true);
     parts.push_back(extra.filename().native() + '\0' + bytes);
   }
   for (const std::string& part : parts)
@@ -96,9 +97,9 @@ bool Compile(const BuildJob& job, const std::filesystem::path& folder, Superviso
 BuildResult BuildSolution(const BuildJob& job, Supervisor& supervisor) {
   BuildResult result;
   std::string source;
-  if (ReadRegularFile(job.Source, 64 << 20, source) != SafeRead::Ok &&
-      !std::filesystem::is_regular_file(job.Source)) {
-    result.Messages = "Cannot read the source " + job.Source.native();
+  // Read whole (through a link of the user's own), since its bytes decide the cache.
+  if (ReadRegularFile(job.Source, kMaxSourceBytes, source, true) != SafeRead::Ok) {
+    result.Messages = "Cannot read the source " + job.Source.native() + " (a file of at most 64 MiB)";
     return result;
   }
   std::error_code ec;

@@ -50,6 +50,28 @@ TEST_F(FromSource, ACppSourceIsBuiltOnceAndTheCacheKeepsIt) {
   EXPECT_FALSE(run->LastBuildFromCache);
 }
 
+// A source reached through a link is built from its own bytes, so two links to different
+// sources never share a cached build.
+TEST_F(FromSource, ASourceThroughALinkIsTheLinksTarget) {
+  test::WriteFile(inst.root / "good.cpp", "#include <iostream>\nint main() { std::cout << std::cin.rdbuf(); }\n");
+  test::WriteFile(inst.root / "bad.cpp", "int main( {\n");
+  const std::filesystem::path link = inst.root / "link.cpp";
+  auto runThrough = [&](const char* target) {
+    std::filesystem::remove(link);
+    std::filesystem::create_symlink(inst.root / target, link);
+    run->SolutionLanguage = *FindLanguage(languages, "cpp");
+    run->SetRunProblem(problem);
+    run->SolutionExe = link;
+    run->Reset();
+    run->ClearSelection();
+    run->SelectAll();
+    run->Run();
+    return run->Results[1].Outcome;
+  };
+  EXPECT_EQ(runThrough("good.cpp"), kAccepted);
+  EXPECT_EQ(runThrough("bad.cpp"), kCompilationError);
+}
+
 TEST_F(FromSource, APythonSolutionOfStandardStreams) {
   RunSource("echo.py", "import sys\nsys.stdout.write(sys.stdin.read())\n", "python3");
   for (int k : {1, 2}) EXPECT_EQ(run->Results[k].Outcome, kAccepted) << run->Results[k].Comment;
