@@ -13,6 +13,7 @@
 #include "manager/ImportContext.h"
 #include "manager/Install.h"
 #include "manager/PolygonPackage.h"
+#include "testing/Language.h"
 #include "testing/SolutionBuild.h"
 #include "testing/TestByTest.h"
 
@@ -44,15 +45,10 @@ struct Gathered {
   std::vector<TestFiles> Tests;
   fs::path Checker, Statement;
   std::optional<PackageSource> MainSolution;
+  PackageSource CheckerSource, CheckerBinary;  // a package's, when it is one
+  bool Package = false;
   fs::path Folder;
 };
-
-SandboxSettings SandboxOf(const Settings& config) {
-  SandboxSettings s;
-  s.On = config.Sandbox;
-  s.ExtraRead = config.SandboxRead;
-  return s;
-}
 
 // A path the package names, which must stay inside it.
 fs::path Inside(const fs::path& folder, const std::string& name) {
@@ -77,20 +73,19 @@ void CheckContents(const fs::path& folder) {
   }
 }
 
-// Unpacks a .zip under the supervisor into folder (writing nothing else), then checks it.
+// Unpacks a .zip under the supervisor into folder, writing nothing else.
 fs::path Unzip(const fs::path& zip, const fs::path& folder, Supervisor& supervisor) {
   fs::create_directories(folder);
   ChildRequest request;
-  auto unzip = FindProgramOn("unzip", "/usr/local/bin:/usr/bin:/bin");
-  if (unzip.empty()) throw Refusal{"unzip is not installed"};
-  request.Command = {unzip, {"-qq", "-o", zip.native(), "-d", folder.native()}};
+  auto unzip = FindOnSandboxPath("unzip");
+  if (!unzip) throw Refusal{"unzip is not installed"};
+  request.Command = {*unzip, {"-qq", "-o", zip.native(), "-d", folder.native()}};
   request.WorkingDirectory = folder;
   request.ReadFolders = {zip.parent_path()};
   request.WriteFolders = {folder};
   request.Limits.WallMs = 120000;
   NullProgressBar bar;
   if (supervisor.Run(request, bar) != 0) throw Refusal{"the archive cannot be unpacked: " + zip.native()};
-  CheckContents(folder);
   // A package zipped in a folder of its own.
   std::vector<fs::path> entries;
   for (const auto& entry : fs::directory_iterator(folder)) entries.push_back(entry.path());
@@ -180,26 +175,27 @@ Gathered FromPolygon(const fs::path& folder) {
       throw Refusal{*answer + " is missing and the package has no main solution"};
   }
   if (!pkg->MainSolution.Path.empty()) g.MainSolution = pkg->MainSolution;
+  g.Package = true;
+  g.CheckerSource = pkg->Checker;
+  g.CheckerBinary = pkg->CheckerBinary;
   g.Statement = Statement(*pkg, folder);
   return g;
 }
 
 // The checker: one the user names, a Linux binary of the package, its source built with
 // the testlib.h it carries, or the token checker that comes with Korvane.
-fs::path MakeChecker(const ImportRequest& request, const fs::path& folder, const fs::path& scratch,
+fs::path MakeChecker(const ImportRequest& request, const Gathered& g, const fs::path& scratch,
                      const Settings& config, Supervisor& supervisor) {
   if (!request.Checker.empty()) return fs::absolute(request.Checker);
-  std::string error;
-  auto pkg = fs::exists(folder / "problem.xml") ? ReadPolygonPackage(folder / "problem.xml", &error) : std::nullopt;
-  if (!pkg) {
+  const fs::path& folder = g.Folder;
+  if (!g.Package) {
     auto sample = FindSampleProblem();
     if (!sample) throw Refusal{"no checker: name one with --checker"};
     return sample->parent_path() / "checker";
   }
-  if (pkg->CheckerBinary.Type.find("linux") != std::string::npos)
-    return Inside(folder, pkg->CheckerBinary.Path);
-  if (pkg->Checker.Path.empty()) throw Refusal{"the package has no checker"};
-  const fs::path source = Inside(folder, pkg->Checker.Path);
+  if (g.CheckerBinary.Type.find("linux") != std::string::npos) return Inside(folder, g.CheckerBinary.Path);
+  if (g.CheckerSource.Path.empty()) throw Refusal{"the package has no checker"};
+  const fs::path source = Inside(folder, g.CheckerSource.Path);
   std::vector<fs::path> extra;
   for (const fs::path& header : {source.parent_path() / "testlib.h", folder / "files/testlib.h", folder / "testlib.h"})
     if (extra.empty() && fs::is_regular_file(header)) extra.push_back(header);
@@ -298,6 +294,8 @@ int Import(const ImportRequest& request, ProblemBase& base, const Settings& conf
     folder = folder.parent_path();
   folder = fs::absolute(folder).lexically_normal();
   if (!fs::is_directory(folder, ec)) throw Refusal{"no such package: " + request.Path.native()};
+  // Unpacked or not, a package is untrusted: a link in it could make the base copy any file.
+  CheckContents(folder);
   const bool polygon = fs::is_regular_file(folder / "problem.xml", ec);
   Gathered g;
   if (polygon) {
@@ -323,7 +321,7 @@ int Import(const ImportRequest& request, ProblemBase& base, const Settings& conf
   if (!request.Name.empty()) g.Name = request.Name;
   if (!request.TimeLimit.empty()) g.TimeLimit = request.TimeLimit;
   if (!request.MemoryLimit.empty()) g.MemoryLimit = request.MemoryLimit;
-  g.Checker = MakeChecker(request, folder, scratch, config, supervisor);
+  g.Checker = MakeChecker(request, g, scratch, config, supervisor);
   MakeAnswers(g, scratch, config, supervisor, progress);
 
   BaseChange change(base);

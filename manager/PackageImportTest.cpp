@@ -191,6 +191,12 @@ TEST_F(Import, RefusalsAddNothing) {
          return dir;
        }, {}, "Error: the checker does not build"},
       {[&] { return inst.root / "nowhere"; }, {}, "Error: no such package"},
+      {[&] {
+         auto dir = Package(1, {1});
+         std::filesystem::remove(dir / "tests/01.a");
+         std::filesystem::create_symlink("/etc/passwd", dir / "tests/01.a");
+         return dir;
+       }, {}, "Error: the package holds a link or a special file: tests/01.a"},
   };
   for (auto& c : cases) {
     std::filesystem::remove_all(inst.root / "package");
@@ -200,6 +206,7 @@ TEST_F(Import, RefusalsAddNothing) {
     EXPECT_EQ(Base(), before);
     EXPECT_FALSE(std::filesystem::exists(inst.paths.ProblemsDir / "0002")) << c.message;
   }
+  std::filesystem::remove_all(inst.root / "package");
   ImportRequest first{Package(100, {}), {}, {}, {}, {}, 99};
   EXPECT_EQ(ImportIt(first), kResultOk) << inst.ui.messages.back();
   EXPECT_NE(progress.str().find("Importing the first 99 tests"), std::string::npos);

@@ -58,14 +58,13 @@ void TestByTest::SelectList(const Text& text) {
   korvane::SelectList(Results, RunProblem ? RunProblem->LastTest() : 0, text);
 }
 
-SandboxSettings TestByTest::SandboxFromConfig(std::string* unknownUser) const {
+SandboxSettings SandboxOf(const Settings& config, std::string* unknownUser) {
   SandboxSettings sandbox;
-  sandbox.On = Config.Sandbox;
-  sandbox.ExtraRead = Config.SandboxRead;
-  sandbox.MaxLandlockAbi = MaxLandlockAbi;
-  if (!Config.SandboxUser.empty() && RunsAsRoot()) {
-    sandbox.User = LookUpUser(Config.SandboxUser);
-    if (!sandbox.User) *unknownUser = Config.SandboxUser;
+  sandbox.On = config.Sandbox;
+  sandbox.ExtraRead = config.SandboxRead;
+  if (!config.SandboxUser.empty() && RunsAsRoot()) {
+    sandbox.User = LookUpUser(config.SandboxUser);
+    if (!sandbox.User && unknownUser) *unknownUser = config.SandboxUser;
   }
   return sandbox;
 }
@@ -77,7 +76,9 @@ bool TestByTest::StartSupervisor() {
     return false;
   }
   std::string unknownUser;
-  supervisor_ = std::make_unique<Supervisor>(SandboxFromConfig(&unknownUser));
+  SandboxSettings sandbox = SandboxOf(Config, &unknownUser);
+  sandbox.MaxLandlockAbi = MaxLandlockAbi;
+  supervisor_ = std::make_unique<Supervisor>(sandbox);
   if (Progress.HasView()) supervisor_->SetWaitHook([this] { Progress.KeepResponsive(); });
   if (!supervisor_->Start()) {
     ui_.Message("Cannot start korvane-run");

@@ -20,6 +20,10 @@
 
 namespace korvane {
 
+// The sandbox the settings file asks for; a Sandbox_user that is no user is named in
+// unknownUser (when given) and left out.
+SandboxSettings SandboxOf(const Settings& config, std::string* unknownUser = nullptr);
+
 inline constexpr const char* kWaitingForRun = "Waiting for another run to end";
 
 // The lock that keeps two runs of one installation apart. Without wait, null at once
@@ -85,7 +89,6 @@ class TestByTest : public RunRecord {
   bool LockWorkDir();
   bool SolutionInWorkFolders() const;
 
-  SandboxSettings SandboxFromConfig(std::string* unknownUser) const;
 
   const SetupPaths& paths_;
   Ui& ui_;

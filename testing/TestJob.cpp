@@ -137,7 +137,8 @@ int TestJob::RunSolution() {
   } else {
     // An interpreted solution: its files beside the input, and the interpreter's command.
     for (const auto& entry : std::filesystem::directory_iterator(form_.FilesFolder, error))
-      if (entry.is_regular_file(error) && !CopyReplacing(entry.path(), JoinName(TestingDir, PathToText(entry.path().filename())), false, &error))
+      if (entry.is_regular_file(error) &&
+          !CopyReplacing(entry.path(), TestingDir / entry.path().filename(), false, &error))
         return CopyFailed("solution", error), 1;
     request.Command = {form_.Command[0], std::vector<std::string>(form_.Command.begin() + 1, form_.Command.end())};
   }
