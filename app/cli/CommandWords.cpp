@@ -174,26 +174,38 @@ struct TestRequest {
   std::string language;  // empty: by the solution's extension
 };
 
-// --name VALUE and --name=VALUE alike.
-std::optional<TestRequest> ParseTestArgs(const Args& args) {
-  TestRequest request;
+// A command word's options, --name VALUE and --name=VALUE alike; flags take no value,
+// and a word that is no option comes with an empty name. Nothing when a value is missing.
+std::optional<std::vector<std::pair<std::string, std::string>>> ReadOptions(
+    const Args& args, const std::vector<std::string>& flags) {
+  std::vector<std::pair<std::string, std::string>> options;
   for (size_t i = 0; i < args.size(); ++i) {
-    std::string name = args[i], value;
-    size_t eq = name.find('=');
-    bool inline_value = eq != std::string::npos;
-    if (inline_value) {
-      value = name.substr(eq + 1);
-      name = name.substr(0, eq);
-    }
-    if ((name == "--open" || name == "--no-wait") && !inline_value) {
-      (name == "--open" ? request.open : request.noWait) = true;
+    const std::string& word = args[i];
+    if (word.rfind("--", 0) != 0) {
+      options.emplace_back("", word);
       continue;
     }
-    if (!inline_value) {
+    const size_t eq = word.find('=');
+    if (eq != std::string::npos) {
+      options.emplace_back(word.substr(0, eq), word.substr(eq + 1));
+    } else if (std::find(flags.begin(), flags.end(), word) != flags.end()) {
+      options.emplace_back(word, "");
+    } else {
       if (i + 1 >= args.size()) return std::nullopt;
-      value = args[++i];
+      options.emplace_back(word, args[++i]);
     }
-    if (name == "--solution") request.solution = value;
+  }
+  return options;
+}
+
+std::optional<TestRequest> ParseTestArgs(const Args& args) {
+  TestRequest request;
+  auto options = ReadOptions(args, {"--open", "--no-wait"});
+  if (!options) return std::nullopt;
+  for (const auto& [name, value] : *options) {
+    if (name == "--open" && value.empty()) request.open = true;
+    else if (name == "--no-wait" && value.empty()) request.noWait = true;
+    else if (name == "--solution") request.solution = value;
     else if (name == "--problem") request.problem = value;
     else if (name == "--tests") request.tests = value;
     else if (name == "--jobs") request.jobs = value;
@@ -331,22 +343,15 @@ int Import(const Args& args, std::ostream& out, std::ostream& err) {
   const char* usage =
       "korvane import PATH [--name TEXT] [--checker FILE] [--time-limit SECONDS] [--memory-limit MIB] [--first N]";
   ImportRequest request;
-  for (size_t i = 0; i < args.size(); ++i) {
-    std::string name = args[i], value;
-    const size_t eq = name.find('=');
-    if (eq != std::string::npos) {
-      value = name.substr(eq + 1);
-      name = name.substr(0, eq);
-    } else if (name.rfind("--", 0) == 0) {
-      if (i + 1 >= args.size()) return Usage(err, usage);
-      value = args[++i];
-    }
+  auto options = ReadOptions(args, {});
+  if (!options) return Usage(err, usage);
+  for (const auto& [name, value] : *options) {
     if (name == "--name") request.Name = value;
     else if (name == "--checker") request.Checker = value;
     else if (name == "--time-limit") request.TimeLimit = value;
     else if (name == "--memory-limit" && IsDecimalDigits(value)) request.MemoryLimit = value;
     else if (name == "--first" && IsDecimalDigits(value) && value.size() < 4) request.First = DecimalValue(value);
-    else if (name.rfind("--", 0) != 0 && request.Path.empty()) request.Path = name;
+    else if (name.empty() && request.Path.empty()) request.Path = value;
     else return Usage(err, usage);
   }
   if (request.Path.empty()) return Usage(err, usage);
