@@ -6,20 +6,15 @@ namespace korvane {
 
 bool CopyReplacing(const std::filesystem::path& from, const std::filesystem::path& to, bool executable,
                    std::error_code* error) {
-  namespace fs = std::filesystem;
+  CopyRules rules;
+  rules.FollowLinks = true;
+  rules.FolderStays = true;
+  rules.SameFileDone = true;
+  rules.AddMode = executable ? 0700 : 0600;
   std::error_code ec;
-  // Removing the target first must never remove the source itself.
-  if (fs::equivalent(from, to, ec)) return true;
-  if (!fs::is_directory(fs::symlink_status(to, ec))) fs::remove(to, ec);
-  ec.clear();
-  if (fs::is_directory(fs::symlink_status(to, ec)) || !CopyRegularFile(from, to, 0, ec, true)) {
-    if (error) *error = ec ? ec : std::make_error_code(std::errc::is_a_directory);
-    return false;
-  }
-  fs::perms wanted = fs::perms::owner_read | fs::perms::owner_write;
-  if (executable) wanted |= fs::perms::owner_exec;
-  fs::permissions(to, wanted, fs::perm_options::add, ec);
-  return true;
+  const bool copied = CopyFileWith(from, to, rules, ec);
+  if (!copied && error) *error = ec;
+  return copied;
 }
 
 }  // namespace korvane

@@ -1,9 +1,11 @@
 #include "base/SafeFile.h"
 
 #include <fcntl.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace korvane {
@@ -63,43 +65,98 @@ SafeRead ReadRegularFile(const std::filesystem::path& file, int64_t maxBytes, st
   return result;
 }
 
-bool CopyRegularFile(const std::filesystem::path& from, const std::filesystem::path& to, int64_t maxBytes,
-                     std::error_code& error, bool followLinks) {
-  error.clear();
+namespace {
+
+// Clears the way for a new file at to; false (errno set) when a folder must stay there
+// or what stands there cannot go.
+bool MakeRoomFor(const std::filesystem::path& to, bool folderStays) {
+  if (unlink(to.c_str()) == 0 || errno == ENOENT) return true;
+  if (errno != EISDIR && errno != EPERM) return false;
   struct stat st;
-  int in = OpenRegular(from, &st, followLinks);
-  if (in < 0) {
-    error = std::error_code(errno, std::generic_category());
+  if (lstat(to.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  if (folderStays) {
+    errno = EISDIR;
     return false;
   }
   std::error_code ec;
   std::filesystem::remove_all(to, ec);
-  // The source's permission bits (less the umask), as a copy keeps them.
-  int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, (st.st_mode & 0777) | 0600);
-  bool ok = out >= 0;
+  return !ec;
+}
+
+// Copies the bytes of in to out, at most maxBytes of them (0: all). In the kernel where
+// it can, since a test's files are copied many times a run.
+bool CopyBytes(int in, int out, int64_t maxBytes) {
+  constexpr int64_t kChunk = int64_t(1) << 30;
+  bool kernelCopies = true;
   int64_t copied = 0;
   char buffer[65536];
-  errno = 0;
-  while (ok) {
-    ssize_t n = read(in, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = n == 0;
-      break;
+  while (maxBytes == 0 || copied < maxBytes) {
+    const int64_t wanted = maxBytes == 0 ? kChunk : std::min(kChunk, maxBytes - copied);
+    ssize_t n;
+    if (kernelCopies) {
+      n = sendfile(out, in, nullptr, size_t(wanted));
+      if (n < 0 && copied == 0 && (errno == EINVAL || errno == ENOSYS)) {
+        kernelCopies = false;
+        continue;
+      }
+    } else {
+      n = read(in, buffer, size_t(std::min<int64_t>(wanted, sizeof buffer)));
+      if (n > 0 && !WriteAll(out, buffer, size_t(n))) return false;
     }
-    if (maxBytes > 0 && copied + n > maxBytes) n = ssize_t(maxBytes - copied);
-    ok = WriteAll(out, buffer, size_t(n));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n == 0;
     copied += n;
-    if (maxBytes > 0 && copied >= maxBytes) break;
   }
-  const int failure = errno;
+  return true;
+}
+
+}  // namespace
+
+bool CopyFileWith(const std::filesystem::path& from, const std::filesystem::path& to, const CopyRules& rules,
+                  std::error_code& error) {
+  error.clear();
+  struct stat st;
+  int in = OpenRegular(from, &st, rules.FollowLinks);
+  if (in < 0) {
+    error = std::error_code(errno, std::generic_category());
+    return false;
+  }
+  struct stat there;
+  // Removing the target first must never remove the source itself.
+  if (rules.SameFileDone && lstat(to.c_str(), &there) == 0 && there.st_dev == st.st_dev && there.st_ino == st.st_ino) {
+    close(in);
+    return true;
+  }
+  // The source's permission bits (less the umask), as a copy keeps them.
+  const int out = MakeRoomFor(to, rules.FolderStays)
+                      ? open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                             (st.st_mode & 0777) | 0600 | rules.AddMode)
+                      : -1;
+  int failure = out < 0 ? errno : 0;
+  bool ok = out >= 0;
+  if (ok) {
+    errno = 0;
+    ok = CopyBytes(in, out, rules.MaxBytes);
+    struct stat made;
+    if (ok && rules.AddMode && fstat(out, &made) == 0 && (made.st_mode & rules.AddMode) != rules.AddMode)
+      ok = fchmod(out, (made.st_mode & 07777) | rules.AddMode) == 0;
+    failure = errno;
+  }
   if (out >= 0 && close(out) != 0 && ok) ok = false;
   if (!ok) {
     error = std::error_code(failure ? failure : EIO, std::generic_category());
-    unlink(to.c_str());  // a half-written copy must not pass for the file
+    if (out >= 0) unlink(to.c_str());  // a half-written copy must not pass for the file
   }
   close(in);
   return ok;
+}
+
+bool CopyRegularFile(const std::filesystem::path& from, const std::filesystem::path& to, int64_t maxBytes,
+                     std::error_code& error, bool followLinks) {
+  CopyRules rules;
+  rules.MaxBytes = maxBytes;
+  rules.FollowLinks = followLinks;
+  return CopyFileWith(from, to, rules, error);
 }
 
 }  // namespace korvane

@@ -22,6 +22,20 @@ bool WriteAll(int fd, const char* data, size_t size);
 // Whether file is a regular file itself (not a link, a folder or a FIFO).
 bool IsRegularFile(const std::filesystem::path& file);
 
+// How CopyFileWith copies.
+struct CopyRules {
+  int64_t MaxBytes = 0;       // 0: all of it
+  bool FollowLinks = false;   // a link at from is followed
+  bool FolderStays = false;   // a folder at to stays, and nothing is copied
+  bool SameFileDone = false;  // when to already is from, there is nothing to do
+  unsigned AddMode = 0;       // permission bits the copy gets beyond the source's
+};
+
+// Copies the regular file from to a new file to, which replaces what stood there, by
+// rules; false with the reason in error.
+bool CopyFileWith(const std::filesystem::path& from, const std::filesystem::path& to, const CopyRules& rules,
+                  std::error_code& error);
+
 // Copies the regular file from (at most maxBytes of it, 0: all) to a new file to, which
 // replaces whatever stood there; a link at from is followed only when asked. false with
 // the reason in error.

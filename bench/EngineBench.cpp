@@ -4,6 +4,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -32,6 +33,13 @@ void Spawn(const char* program, std::vector<std::string> args, const fs::path& d
   posix_spawn_file_actions_destroy(&actions);
   int status;
   waitpid(pid, &status, 0);
+}
+
+double Min(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
 }
 
 double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
@@ -63,42 +71,48 @@ int main() {
   korvane::TestByTest run(paths, ui);
   run.SetRunProblem(problem);
   run.SolutionExe = CLOCK_PATH;
-  const int rounds = 5;
-  auto bestRun = [&] {
-    double best = 1e9;
-    for (int r = 0; r < rounds; ++r) {
-      run.ClearSelection();
-      run.SelectAll();
-      auto start = Clock::now();
-      run.Run();
-      best = std::min(best, Seconds(start));
-    }
-    return best;
-  };
-  const double best = bestRun();
-  run.Config.Sandbox = false;
-  const double unsandboxed = bestRun();
-  run.Config.Sandbox = true;
-  int ok = 0;
-  for (int k = 1; k <= korvane::kMaxTests; ++k) ok += run.Results[k].Outcome == korvane::kAccepted;
-
   fs::path scratch = root / "floor";
   fs::create_directories(scratch);
   std::ofstream(scratch / "input.txt") << "24 60 60 200";
   std::ofstream(scratch / "_Answer.txt") << "0 3 20";
-  double floor = 1e9;
-  for (int r = 0; r < rounds; ++r) {
+  auto floorRound = [&] {
     auto start = Clock::now();
     for (int k = 1; k <= korvane::kMaxTests; ++k) {
       Spawn(CLOCK_PATH, {}, scratch);
       Spawn(CHECKER_PATH, {"input.txt", "output.txt", "_Answer.txt", "result.xml", "-xml"}, scratch);
     }
-    floor = std::min(floor, Seconds(start));
+    return Seconds(start);
+  };
+  auto runRound = [&](bool sandboxed) {
+    run.Config.Sandbox = sandboxed;
+    run.ClearSelection();
+    run.SelectAll();
+    auto start = Clock::now();
+    run.Run();
+    return Seconds(start);
+  };
+  // This machine's speed drifts from second to second (a shared host), so the rounds take
+  // turns, and each run is set against the floor measured just before and after it.
+  const int rounds = 11;
+  std::vector<double> floors, sandboxed, unsandboxed, ratios, plainRatios;
+  for (int r = 0; r < rounds; ++r) {
+    const double before = floorRound();
+    sandboxed.push_back(runRound(true));
+    unsandboxed.push_back(runRound(false));
+    const double after = floorRound();
+    floors.push_back(std::min(before, after));
+    ratios.push_back(sandboxed.back() / ((before + after) / 2));
+    plainRatios.push_back(unsandboxed.back() / ((before + after) / 2));
   }
-  std::printf("99 tests, %d accepted; best of %d rounds\n", ok, rounds);
-  std::printf("korvane run, sandboxed : %7.3f ms per test (%.2fx)\n", best * 1000 / korvane::kMaxTests, best / floor);
-  std::printf("  without the sandbox  : %7.3f ms per test (%.2fx)\n", unsandboxed * 1000 / korvane::kMaxTests,
-              unsandboxed / floor);
-  std::printf("spawn floor            : %7.3f ms per test\n", floor * 1000 / korvane::kMaxTests);
+  int ok = 0;
+  for (int k = 1; k <= korvane::kMaxTests; ++k) ok += run.Results[k].Outcome == korvane::kAccepted;
+  const double floor = Min(floors);
+  const double perTest = 1000.0 / korvane::kMaxTests;
+  std::printf("99 tests, %d accepted; %d rounds, each between two floor rounds\n", ok, rounds);
+  std::printf("korvane run, sandboxed : %7.3f ms per test (median of rounds %.2fx; best against best %.2fx)\n",
+              Min(sandboxed) * perTest, Median(ratios), Min(sandboxed) / floor);
+  std::printf("  without the sandbox  : %7.3f ms per test (median of rounds %.2fx; best against best %.2fx)\n",
+              Min(unsandboxed) * perTest, Median(plainRatios), Min(unsandboxed) / floor);
+  std::printf("spawn floor            : %7.3f ms per test\n", floor * perTest);
   fs::remove_all(root);
 }
