@@ -65,27 +65,34 @@ SafeRead ReadRegularFile(const std::filesystem::path& file, int64_t maxBytes, st
   return result;
 }
 
+bool RemoveAnything(const std::filesystem::path& path) {
+  // One call for a file, the common case; a folder goes with all in it.
+  if (unlink(path.c_str()) == 0 || errno == ENOENT) return true;
+  if (errno != EISDIR && errno != EPERM) return false;
+  std::error_code ec;
+  std::filesystem::remove_all(path, ec);
+  return !ec;
+}
+
 namespace {
 
 // Clears the way for a new file at to; false (errno set) when a folder must stay there
 // or what stands there cannot go.
 bool MakeRoomFor(const std::filesystem::path& to, bool folderStays) {
-  if (unlink(to.c_str()) == 0 || errno == ENOENT) return true;
-  if (errno != EISDIR && errno != EPERM) return false;
-  struct stat st;
-  if (lstat(to.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
   if (folderStays) {
-    errno = EISDIR;
-    return false;
+    struct stat st;
+    if (lstat(to.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+      errno = EISDIR;
+      return false;
+    }
   }
-  std::error_code ec;
-  std::filesystem::remove_all(to, ec);
-  return !ec;
+  return RemoveAnything(to);
 }
 
-// Copies the bytes of in to out, at most maxBytes of them (0: all). In the kernel where
-// it can, since a test's files are copied many times a run.
-bool CopyBytes(int in, int out, int64_t maxBytes) {
+// Copies the bytes of in, a file of size bytes when it was opened (what is written to it
+// meanwhile is not copied), to out: at most maxBytes of them (0: all). In the kernel
+// where it can, since a test's files are copied many times a run.
+bool CopyBytes(int in, int out, int64_t size, int64_t maxBytes) {
   constexpr int64_t kChunk = int64_t(1) << 30;
   bool kernelCopies = true;
   int64_t copied = 0;
@@ -106,6 +113,8 @@ bool CopyBytes(int in, int out, int64_t maxBytes) {
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return n == 0;
     copied += n;
+    // The whole file, as it was when opened: no call is spent to learn that it ended.
+    if (copied == size) return true;
   }
   return true;
 }
@@ -121,22 +130,26 @@ bool CopyFileWith(const std::filesystem::path& from, const std::filesystem::path
     error = std::error_code(errno, std::generic_category());
     return false;
   }
-  struct stat there;
-  // Removing the target first must never remove the source itself.
-  if (rules.SameFileDone && lstat(to.c_str(), &there) == 0 && there.st_dev == st.st_dev && there.st_ino == st.st_ino) {
-    close(in);
-    return true;
-  }
   // The source's permission bits (less the umask), as a copy keeps them.
-  const int out = MakeRoomFor(to, rules.FolderStays)
-                      ? open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                             (st.st_mode & 0777) | 0600 | rules.AddMode)
-                      : -1;
+  const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+  const mode_t mode = (st.st_mode & 0777) | 0600 | rules.AddMode;
+  // Most targets are new: what stands there is looked at only when the name is taken.
+  int out = open(to.c_str(), flags, mode);
+  if (out < 0 && errno == EEXIST) {
+    struct stat there;
+    // Removing the target first must never remove the source itself.
+    if (rules.SameFileDone && lstat(to.c_str(), &there) == 0 && there.st_dev == st.st_dev &&
+        there.st_ino == st.st_ino) {
+      close(in);
+      return true;
+    }
+    if (MakeRoomFor(to, rules.FolderStays)) out = open(to.c_str(), flags, mode);
+  }
   int failure = out < 0 ? errno : 0;
   bool ok = out >= 0;
   if (ok) {
     errno = 0;
-    ok = CopyBytes(in, out, rules.MaxBytes);
+    ok = CopyBytes(in, out, st.st_size, rules.MaxBytes);
     struct stat made;
     if (ok && rules.AddMode && fstat(out, &made) == 0 && (made.st_mode & rules.AddMode) != rules.AddMode)
       ok = fchmod(out, (made.st_mode & 07777) | rules.AddMode) == 0;

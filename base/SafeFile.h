@@ -19,6 +19,10 @@ SafeRead ReadRegularFile(const std::filesystem::path& file, int64_t maxBytes, st
 // Writes all of data to fd, going on after short writes and signals; false on an error.
 bool WriteAll(int fd, const char* data, size_t size);
 
+// Removes what stands at path (a link itself, a folder with all in it); false (errno
+// set) when something is left there.
+bool RemoveAnything(const std::filesystem::path& path);
+
 // Whether file is a regular file itself (not a link, a folder or a FIFO).
 bool IsRegularFile(const std::filesystem::path& file);
 

@@ -186,8 +186,7 @@ bool TestJob::OutputPassedLimit(int64_t limitBytes) const {
 // What the solution left under the names of the answer and the checker's verdict would
 // pass for them.
 void TestJob::RemovePlantedFiles() {
-  std::error_code ec;
-  for (const char* name : {kAnswerFile, kResultFile}) std::filesystem::remove_all(Join(TestingDir, name), ec);
+  for (const char* name : {kAnswerFile, kResultFile}) RemoveAnything(Join(TestingDir, name));
 }
 
 int TestJob::SaveOutput() {
@@ -228,9 +227,9 @@ bool TestJob::RestoreInput() {
   // or left a folder in its place.
   const Text& input = p.Tests[CurrentTest].Input;
   const std::filesystem::path copy = JoinName(TestingDir, InputName());
-  std::error_code error;
-  std::filesystem::remove_all(copy, error);
+  RemoveAnything(copy);
   if (input.empty()) return true;
+  std::error_code error;
   if (!CopyReplacing(JoinName(p.Folder, input), copy, false, &error)) return CopyFailed("input file " + input, error);
   return true;
 }
