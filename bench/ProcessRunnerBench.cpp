@@ -18,35 +18,26 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-template <typename F>
-double MedianMicros(int runs, F&& f) {
-  std::vector<double> t;
-  for (int i = 0; i < runs; ++i) {
-    auto start = Clock::now();
-    f();
-    t.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
-  }
+double Median(std::vector<double> t) {
   std::sort(t.begin(), t.end());
   return t[t.size() / 2];
 }
 
-double ThroughSupervisor(bool sandboxed, const char* program, int runs, int maxAbi = -1) {
-  korvane::SandboxSettings sandbox;
-  sandbox.On = sandboxed;
-  sandbox.MaxLandlockAbi = maxAbi;
-  korvane::Supervisor supervisor(sandbox);
-  if (!supervisor.Start()) {
-    std::fprintf(stderr, "korvane-run cannot be started\n");
-    return 0;
-  }
-  korvane::NullProgressBar bar;
-  korvane::ChildRequest request;
-  request.Command = {program, {}};
-  request.WorkingDirectory = "/tmp";
-  request.WriteFolders = {"/tmp"};
-  request.Limits.WallMs = 5000;
-  return MedianMicros(runs, [&] { supervisor.Run(request, bar); });
+double Micros(Clock::time_point start) {
+  return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
 }
+
+struct Runner {
+  Runner(bool sandboxed, int maxAbi) : supervisor(Settings(sandboxed, maxAbi)) {}
+  static korvane::SandboxSettings Settings(bool sandboxed, int maxAbi) {
+    korvane::SandboxSettings sandbox;
+    sandbox.On = sandboxed;
+    sandbox.MaxLandlockAbi = maxAbi;
+    return sandbox;
+  }
+  korvane::Supervisor supervisor;
+  std::vector<double> times;
+};
 
 }  // namespace
 
@@ -54,18 +45,39 @@ int main(int argc, char** argv) {
   const char* program = argc > 1 ? argv[1] : "/bin/true";
   int runs = argc > 2 ? atoi(argv[2]) : 1000;
   char* args[] = {const_cast<char*>(program), nullptr};
-  double bare = MedianMicros(runs, [&] {
+  Runner plain(false, -1), sandboxed(true, -1), noLandlock(true, 0);
+  for (Runner* r : {&plain, &sandboxed, &noLandlock})
+    if (!r->supervisor.Start()) {
+      std::fprintf(stderr, "korvane-run cannot be started\n");
+      return 1;
+    }
+  korvane::NullProgressBar bar;
+  korvane::ChildRequest request;
+  request.Command = {program, {}};
+  request.WorkingDirectory = "/tmp";
+  request.WriteFolders = {"/tmp"};
+  request.Limits.WallMs = 5000;
+  // The ways take turns, so that the machine's drift from second to second falls on all.
+  std::vector<double> bare;
+  for (int i = 0; i < runs; ++i) {
+    auto start = Clock::now();
     pid_t pid;
     posix_spawn(&pid, program, nullptr, nullptr, args, environ);
     int status;
     waitpid(pid, &status, 0);
-  });
-  double plain = ThroughSupervisor(false, program, runs);
-  double sandboxed = ThroughSupervisor(true, program, runs);
-  double noLandlock = ThroughSupervisor(true, program, runs, 0);
-  std::printf("%s, median of %d runs\n", program, runs);
-  std::printf("posix_spawn + waitpid     : %8.1f us\n", bare);
-  std::printf("supervisor, no sandbox    : %8.1f us (%.2fx)\n", plain, plain / bare);
-  std::printf("supervisor, sandboxed     : %8.1f us (%.2fx)\n", sandboxed, sandboxed / bare);
-  std::printf("  the same without Landlock: %6.1f us (%.2fx)\n", noLandlock, noLandlock / bare);
+    bare.push_back(Micros(start));
+    for (Runner* r : {&plain, &sandboxed, &noLandlock}) {
+      start = Clock::now();
+      r->supervisor.Run(request, bar);
+      r->times.push_back(Micros(start));
+    }
+  }
+  const double floor = Median(bare);
+  std::printf("%s, median of %d runs each, taking turns\n", program, runs);
+  std::printf("posix_spawn + waitpid     : %8.1f us\n", floor);
+  std::printf("supervisor, no sandbox    : %8.1f us (%.2fx)\n", Median(plain.times), Median(plain.times) / floor);
+  std::printf("supervisor, sandboxed     : %8.1f us (%.2fx)\n", Median(sandboxed.times),
+              Median(sandboxed.times) / floor);
+  std::printf("  the same without Landlock: %6.1f us (%.2fx)\n", Median(noLandlock.times),
+              Median(noLandlock.times) / floor);
 }
