@@ -10,7 +10,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/ClearDirectory.h"
+#include "base/FileCopy.h"
 #include "base/QuietUi.h"
+#include "base/SafeFile.h"
 #include "base/SetupPaths.h"
 #include "testing/TestByTest.h"
 
@@ -83,6 +86,34 @@ int main() {
     }
     return Seconds(start);
   };
+  // The same spawns with the file steps a test takes around them (the folder emptied, the
+  // input, solution and answer put in place, the copies for the report, the input
+  // restored, the verdict read): what is left of the gap is the supervisor's.
+  const fs::path files = root / "files", filesReport = root / "files-report";
+  fs::create_directories(files);
+  fs::create_directories(filesReport);
+  auto filesRound = [&] {
+    auto start = Clock::now();
+    std::error_code ec;
+    std::string verdict;
+    for (int k = 1; k <= korvane::kMaxTests; ++k) {
+      const korvane::Test& t = problem.Tests[k];
+      korvane::EmptyDirectory(files);
+      korvane::CopyReplacing(folder / t.Input, files / "input.txt");
+      korvane::CopyReplacing(folder / t.Input, filesReport / t.Input);
+      korvane::CopyReplacing(CLOCK_PATH, files / "Solution.exe", true);
+      Spawn((files / "Solution.exe").c_str(), {}, files);
+      for (const char* name : {"_Answer.txt", "result.xml"}) korvane::RemoveAnything(files / name);
+      korvane::CopyRegularFile(files / "output.txt", filesReport / ("Output" + korvane::TwoDigitNumber(k)), 0, ec);
+      korvane::CopyReplacing(folder / t.Answer, files / "_Answer.txt");
+      korvane::CopyReplacing(folder / t.Answer, filesReport / t.Answer);
+      korvane::RemoveAnything(files / "input.txt");
+      korvane::CopyReplacing(folder / t.Input, files / "input.txt");
+      Spawn((folder / "Checker.exe").c_str(), {"input.txt", "output.txt", "_Answer.txt", "result.xml", "-xml"}, files);
+      korvane::ReadRegularFile(files / "result.xml", 1 << 20, verdict);
+    }
+    return Seconds(start);
+  };
   auto runRound = [&](bool sandboxed) {
     run.Config.Sandbox = sandboxed;
     run.ClearSelection();
@@ -94,15 +125,17 @@ int main() {
   // This machine's speed drifts from second to second (a shared host), so the rounds take
   // turns, and each run is set against the floor measured just before and after it.
   const int rounds = 11;
-  std::vector<double> floors, sandboxed, unsandboxed, ratios, plainRatios;
+  std::vector<double> floors, withFiles, sandboxed, unsandboxed, ratios, plainRatios, filesRatios;
   for (int r = 0; r < rounds; ++r) {
     const double before = floorRound();
+    withFiles.push_back(filesRound());
     sandboxed.push_back(runRound(true));
     unsandboxed.push_back(runRound(false));
     const double after = floorRound();
     floors.push_back(std::min(before, after));
     ratios.push_back(sandboxed.back() / ((before + after) / 2));
     plainRatios.push_back(unsandboxed.back() / ((before + after) / 2));
+    filesRatios.push_back(sandboxed.back() / withFiles.back());
   }
   int ok = 0;
   for (int k = 1; k <= korvane::kMaxTests; ++k) ok += run.Results[k].Outcome == korvane::kAccepted;
@@ -114,5 +147,7 @@ int main() {
   std::printf("  without the sandbox  : %7.3f ms per test (median of rounds %.2fx; best against best %.2fx)\n",
               Min(unsandboxed) * perTest, Median(plainRatios), Min(unsandboxed) / floor);
   std::printf("spawn floor            : %7.3f ms per test\n", floor * perTest);
+  std::printf("  with the file steps  : %7.3f ms per test (%.2fx the floor; the sandboxed run %.2fx this, median)\n",
+              Min(withFiles) * perTest, Min(withFiles) / floor, Median(filesRatios));
   fs::remove_all(root);
 }
