@@ -2,6 +2,7 @@
 // every figure measured and the sandbox on, against the floor: spawning and reaping
 // those same two programs 99 times from a plain loop.
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -43,6 +44,23 @@ double Min(const std::vector<double>& v) { return *std::min_element(v.begin(), v
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
+}
+
+double CpuMs(int who) {
+  rusage u;
+  getrusage(who, &u);
+  return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+// The processor time of each kind of round: this process's own (the tester's work, or the
+// floor's spawning and file steps) and its children's (the programs, and the supervisor).
+double gSelf[4], gKids[4];
+template <typename F>
+double Cpu(int slot, F&& f) {
+  double s = CpuMs(RUSAGE_SELF), c = CpuMs(RUSAGE_CHILDREN);
+  double r = f();
+  gSelf[slot] += CpuMs(RUSAGE_SELF) - s;
+  gKids[slot] += CpuMs(RUSAGE_CHILDREN) - c;
+  return r;
 }
 
 double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
@@ -127,11 +145,11 @@ int main() {
   const int rounds = 11;
   std::vector<double> floors, withFiles, sandboxed, unsandboxed, ratios, plainRatios, filesRatios;
   for (int r = 0; r < rounds; ++r) {
-    const double before = floorRound();
-    withFiles.push_back(filesRound());
-    sandboxed.push_back(runRound(true));
-    unsandboxed.push_back(runRound(false));
-    const double after = floorRound();
+    const double before = Cpu(0, floorRound);
+    withFiles.push_back(Cpu(1, filesRound));
+    sandboxed.push_back(Cpu(2, [&] { return runRound(true); }));
+    unsandboxed.push_back(Cpu(3, [&] { return runRound(false); }));
+    const double after = Cpu(0, floorRound);
     floors.push_back(std::min(before, after));
     ratios.push_back(sandboxed.back() / ((before + after) / 2));
     plainRatios.push_back(unsandboxed.back() / ((before + after) / 2));
@@ -149,5 +167,10 @@ int main() {
   std::printf("spawn floor            : %7.3f ms per test\n", floor * perTest);
   std::printf("  with the file steps  : %7.3f ms per test (%.2fx the floor; the sandboxed run %.2fx this, median)\n",
               Min(withFiles) * perTest, Min(withFiles) / floor, Median(filesRatios));
+  const char* names[] = {"floor", "files", "sandboxed", "plain"};
+  const double n[] = {2.0 * rounds * 99, rounds * 99.0, rounds * 99.0, rounds * 99.0};
+  for (int i = 0; i < 4; ++i)
+    std::printf("processor time per test, %-9s: own %.3f ms, children's %.3f ms\n", names[i], gSelf[i] / n[i],
+                gKids[i] / n[i]);
   fs::remove_all(root);
 }
