@@ -130,6 +130,15 @@ TEST_P(RunnerTest, AProgramThatIsNotThereCannotStart) {
   std::filesystem::permissions(tmp / "plain", std::filesystem::perms::owner_all);
   request.Command = {tmp / "plain", {}};
   EXPECT_EQ(supervisor.Run(request, bar, &stats), RunCannotStart);
+  // A step before the exec that fails tells why, and a program that started and exits
+  // with 127 itself is no failure to start.
+  request.Command = {TestKid(), {"exit", "127"}};
+  request.WorkingDirectory = tmp / "gone";
+  EXPECT_EQ(supervisor.Run(request, bar, &stats), RunCannotStart);
+  EXPECT_EQ(stats.StartErrno, ENOENT);
+  request.WorkingDirectory = tmp.path();
+  EXPECT_EQ(supervisor.Run(request, bar, &stats), 127);
+  EXPECT_EQ(stats.StartErrno, 0);
 }
 
 TEST_P(RunnerTest, PassesArgumentsAndWorkingDirectoryAndHandlesBlanks) {

@@ -307,7 +307,7 @@ struct Job {
   bool used;
   uint32_t id;
   pid_t pid;
-  int errorPipe;  // read end: the child's errno when its exec failed
+  int execErrno;  // why the child could not become its program; 0: it did
   int64_t startNs;
   int64_t deadlineNs;  // INT64_MAX: none
   uint32_t endedBy;
@@ -362,19 +362,23 @@ void Send(const Answer& answer) {
 }
 
 // ---- The child's steps between fork and exec, in order. Each failure ends the child
-// with its errno reported through the pipe, as a failed exec would.
+// with its errno left for the supervisor, as a failed exec would: the child of vfork
+// writes into the supervisor's memory until its exec, and the supervisor reads it once
+// vfork returns.
 
-[[noreturn]] void Fail(int pipeFd) {
-  int err = errno;
-  (void)!write(pipeFd, &err, sizeof err);
+volatile int gChildErrno;
+
+[[noreturn]] void Fail() {
+  gChildErrno = errno ? errno : EINVAL;
   _exit(127);
 }
 
-void OpenStandardStreams(const Parsed& p, int pipeFd) {
+void OpenStandardStreams(const Parsed& p) {
   int in = open(*p.input ? p.input : "/dev/null", O_RDONLY);
-  int out = *p.output ? open(p.output, O_WRONLY | O_CREAT | O_TRUNC, 0600) : open("/dev/null", O_WRONLY);
-  int err = (p.header.Flags & kErrorsToOutput) ? out : open("/dev/null", O_WRONLY);
-  if (in < 0 || out < 0 || err < 0) Fail(pipeFd);
+  const int null = *p.output && (p.header.Flags & kErrorsToOutput) ? -1 : open("/dev/null", O_WRONLY);
+  int out = *p.output ? open(p.output, O_WRONLY | O_CREAT | O_TRUNC, 0600) : null;
+  int err = (p.header.Flags & kErrorsToOutput) ? out : null;
+  if (in < 0 || out < 0 || err < 0) Fail();
   dup2(in, 0);
   dup2(out, 1);
   dup2(err, 2);
@@ -412,9 +416,9 @@ bool LeaveNetwork() {
   return true;
 }
 
-void DropPrivileges(const Request& h, int pipeFd) {
+void DropPrivileges(const Request& h) {
   if (h.Flags & kSwitchUser) {
-    if (setgroups(0, nullptr) != 0 || setgid(gid_t(h.Gid)) != 0 || setuid(uid_t(h.Uid)) != 0) Fail(pipeFd);
+    if (setgroups(0, nullptr) != 0 || setgid(gid_t(h.Gid)) != 0 || setuid(uid_t(h.Uid)) != 0) Fail();
   }
   // The bounding set went once, in the supervisor (EmptyBoundingSet); a child whose
   // supervisor could not drop it drops it here.
@@ -430,7 +434,16 @@ void DropPrivileges(const Request& h, int pipeFd) {
   syscall(SYS_capset, &header, data);
 }
 
-[[noreturn]] void BecomeChild(const Parsed& p, int pipeFd, int ruleset, const char* cgroup) {
+// prefix and value into out, cut at its size; snprintf is more than the child's few
+// microseconds need.
+void Prefixed(char* out, size_t size, const char* prefix, const char* value) {
+  size_t at = 0;
+  for (; *prefix && at + 1 < size; ++prefix) out[at++] = *prefix;
+  for (; *value && at + 1 < size; ++value) out[at++] = *value;
+  out[at] = 0;
+}
+
+[[noreturn]] void BecomeChild(const Parsed& p, int ruleset, const char* cgroup) {
   const Request& h = p.header;
   setpgid(0, 0);
   prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -440,29 +453,26 @@ void DropPrivileges(const Request& h, int pipeFd) {
     snprintf(pid, sizeof pid, "%d", int(getpid()));
     WriteText(procs, pid);
   }
-  if (*p.workDir && chdir(p.workDir) != 0) Fail(pipeFd);
-  OpenStandardStreams(p, pipeFd);
-  if (dup2(pipeFd, 3) < 0) Fail(pipeFd);
-  pipeFd = 3;
-  fcntl(pipeFd, F_SETFD, FD_CLOEXEC);
-  if (ruleset >= 0 && dup2(ruleset, 4) >= 0) ruleset = 4;
-  syscall(SYS_close_range, ruleset == 4 ? 5 : 4, ~0U, 0);
+  if (*p.workDir && chdir(p.workDir) != 0) Fail();
+  OpenStandardStreams(p);
+  if (ruleset >= 0 && dup2(ruleset, 3) >= 0) ruleset = 3;
+  syscall(SYS_close_range, ruleset == 3 ? 4 : 3, ~0U, 0);
   SetLimits(h, *cgroup != 0);
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
   signal(SIGPIPE, SIG_DFL);  // the only disposition of ours that exec would keep
-  if (h.Flags & kSandbox) DropPrivileges(h, pipeFd);
-  if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) Fail(pipeFd);
-  if (ruleset >= 0 && syscall(kSysRestrictSelf, ruleset, 0) != 0) Fail(pipeFd);
+  if (h.Flags & kSandbox) DropPrivileges(h);
+  if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) Fail();
+  if (ruleset >= 0 && syscall(kSysRestrictSelf, ruleset, 0) != 0) Fail();
   if (ruleset >= 0) close(ruleset);
   char home[4200], tmp[4200];
-  snprintf(home, sizeof home, "HOME=%s", p.workDir);
-  snprintf(tmp, sizeof tmp, "TMPDIR=%s", p.workDir);
+  Prefixed(home, sizeof home, "HOME=", p.workDir);
+  Prefixed(tmp, sizeof tmp, "TMPDIR=", p.workDir);
   char* env[] = {const_cast<char*>("PATH=/usr/local/bin:/usr/bin:/bin"), const_cast<char*>("LANG=C.UTF-8"), home,
                  tmp, nullptr};
   execve(p.program, p.args, env);
-  Fail(pipeFd);
+  Fail();
 }
 
 // vfork: the supervisor's pages are not copied, and it waits only until the exec.
@@ -472,18 +482,26 @@ cpu_set_t gAllCpus;  // the supervisor's own CPUs, which every child may use
 // A child starts on the CPU of the thread that asked for it, whose caches hold what the
 // tester just wrote; it is not pinned there (a busy CPU must not cost a solution its
 // time): the child takes back every CPU before its exec, and the scheduler moves it freely.
-__attribute__((noinline)) pid_t Spawn(const Parsed& p, int pipeFd, int ruleset, const char* cgroup) {
+// (Without the supervisor's own affinity set for the fork, the fork's balancing would
+// start the child on some idle CPU with cold caches, even when the supervisor is on the
+// right one.) Returns the child's pid and, in execErrno, why it could not become its
+// program.
+__attribute__((noinline)) pid_t Spawn(const Parsed& p, int ruleset, const char* cgroup, int* execErrno) {
   const int cpu = p.header.Cpu;
   cpu_set_t one;
   CPU_ZERO(&one);
   const bool placed = cpu >= 0 && cpu < CPU_SETSIZE && CPU_ISSET(cpu, &gAllCpus) &&
                       (CPU_SET(cpu, &one), sched_setaffinity(0, sizeof one, &one) == 0);
+  gChildErrno = 0;
   pid_t pid = vfork();
   if (pid == 0) {
     if (placed) sched_setaffinity(0, sizeof gAllCpus, &gAllCpus);
-    BecomeChild(p, pipeFd, ruleset, cgroup);
+    BecomeChild(p, ruleset, cgroup);
   }
+  const int forkErrno = errno;
+  *execErrno = gChildErrno;
   if (placed) sched_setaffinity(0, sizeof gAllCpus, &gAllCpus);
+  errno = forkErrno;
   return pid;
 }
 
@@ -519,9 +537,8 @@ void StartJob(char* message, size_t size) {
   Job* job = nullptr;
   for (Job& j : gJobs)
     if (!j.used && !job) job = &j;
-  int pipes[2];
-  if (!job || pipe2(pipes, O_CLOEXEC) != 0) {
-    answer.ExecErrno = job ? errno : EAGAIN;
+  if (!job) {
+    answer.ExecErrno = EAGAIN;
     Send(answer);
     return;
   }
@@ -530,24 +547,23 @@ void StartJob(char* message, size_t size) {
                     ? RulesetFor(p.reads, p.header.ReadCount, p.writes, p.header.WriteCount, &ownedRuleset)
                     : -1;
   MakeCgroup(*job, p.header);
-  fflush(nullptr);
   // The clock starts before the fork, so that the wall time is never less than the
   // child's own life.
   const int64_t start = NowNs();
-  pid_t pid = Spawn(p, pipes[1], ruleset, job->cgroup);
-  close(pipes[1]);
+  int execErrno = 0;
+  pid_t pid = Spawn(p, ruleset, job->cgroup, &execErrno);
+  const int forkErrno = errno;
   if (ownedRuleset && ruleset >= 0) close(ruleset);
   if (pid < 0) {
-    close(pipes[0]);
     if (job->cgroup[0]) rmdir(job->cgroup);
-    answer.ExecErrno = errno;
+    answer.ExecErrno = forkErrno;
     Send(answer);
     return;
   }
   job->used = true;
   job->id = p.header.Id;
   job->pid = pid;
-  job->errorPipe = pipes[0];
+  job->execErrno = execErrno;
   job->startNs = start;
   job->deadlineNs = p.header.WallLimitNs < 0 ? INT64_MAX : start + p.header.WallLimitNs;
   job->endedBy = kEndedByItself;
@@ -609,10 +625,7 @@ void FinishJob(Job& job, int status, const rusage& usage, int64_t endNs) {
   if (job.cgroup[0]) KillCgroup(job.cgroup);
   job.used = false;
   EndLeftovers();
-  int err = 0;
-  fcntl(job.errorPipe, F_SETFL, O_NONBLOCK);
-  if (read(job.errorPipe, &err, sizeof err) == ssize_t(sizeof err)) answer.ExecErrno = err;
-  close(job.errorPipe);
+  answer.ExecErrno = job.execErrno;
   if (job.cgroup[0]) {
     char events[2200];
     snprintf(events, sizeof events, "%s/%s", job.cgroup, gCgroupV2 ? "memory.events" : "memory.oom_control");
