@@ -28,6 +28,7 @@ TEST(FileCopy, WhateverStandsAtTheTargetIsReplacedNeverWrittenThrough) {
       {"a file", [](const fs::path& to, const fs::path&) { WriteFile(to, "old and longer than nothing"); }},
       {"a link", [](const fs::path& to, const fs::path& tmp) { fs::create_symlink(tmp / "elsewhere", to); }},
       {"a dangling link", [](const fs::path& to, const fs::path& tmp) { fs::create_symlink(tmp / "none", to); }},
+      {"a link to the source", [](const fs::path& to, const fs::path& tmp) { fs::create_symlink(tmp / "from", to); }},
       {"a hard link", [](const fs::path& to, const fs::path& tmp) { fs::create_hard_link(tmp / "elsewhere", to); }},
   };
   for (const Case& c : cases) {
@@ -41,6 +42,7 @@ TEST(FileCopy, WhateverStandsAtTheTargetIsReplacedNeverWrittenThrough) {
           << ec.message();
       EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(to)));
       EXPECT_EQ(ReadFile(to), big);
+      EXPECT_EQ(ReadFile(tmp / "from"), big);
       EXPECT_EQ(ReadFile(tmp / "elsewhere"), "keep");
     }
   }
