@@ -76,19 +76,6 @@ bool RemoveAnything(const std::filesystem::path& path) {
 
 namespace {
 
-// Clears the way for a new file at to; false (errno set) when a folder must stay there
-// or what stands there cannot go.
-bool MakeRoomFor(const std::filesystem::path& to, bool folderStays) {
-  if (folderStays) {
-    struct stat st;
-    if (lstat(to.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-      errno = EISDIR;
-      return false;
-    }
-  }
-  return RemoveAnything(to);
-}
-
 // Copies the bytes of in, a file of size bytes when it was opened (what is written to it
 // meanwhile is not copied), to out: at most maxBytes of them (0: all). In the kernel
 // where it can, since a test's files are copied many times a run.
@@ -137,13 +124,16 @@ bool CopyFileWith(const std::filesystem::path& from, const std::filesystem::path
   int out = open(to.c_str(), flags, mode);
   if (out < 0 && errno == EEXIST) {
     struct stat there;
+    const bool looked = (rules.SameFileDone || rules.FolderStays) && lstat(to.c_str(), &there) == 0;
     // Removing the target first must never remove the source itself.
-    if (rules.SameFileDone && lstat(to.c_str(), &there) == 0 && there.st_dev == st.st_dev &&
-        there.st_ino == st.st_ino) {
+    if (looked && rules.SameFileDone && there.st_dev == st.st_dev && there.st_ino == st.st_ino) {
       close(in);
       return true;
     }
-    if (MakeRoomFor(to, rules.FolderStays)) out = open(to.c_str(), flags, mode);
+    if (looked && rules.FolderStays && S_ISDIR(there.st_mode))
+      errno = EISDIR;
+    else if (RemoveAnything(to))
+      out = open(to.c_str(), flags, mode);
   }
   int failure = out < 0 ? errno : 0;
   bool ok = out >= 0;

@@ -16,6 +16,7 @@
 #include "base/QuietUi.h"
 #include "base/SafeFile.h"
 #include "base/SetupPaths.h"
+#include "bench/Figures.h"
 #include "testing/TestByTest.h"
 
 extern char** environ;
@@ -23,6 +24,8 @@ extern char** environ;
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using bench::Median;
+using bench::Min;
 namespace fs = std::filesystem;
 
 void Spawn(const char* program, std::vector<std::string> args, const fs::path& dir) {
@@ -37,13 +40,6 @@ void Spawn(const char* program, std::vector<std::string> args, const fs::path& d
   posix_spawn_file_actions_destroy(&actions);
   int status;
   waitpid(pid, &status, 0);
-}
-
-double Min(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
 }
 
 double CpuMs(int who) {

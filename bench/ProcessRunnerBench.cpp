@@ -4,12 +4,12 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "bench/Figures.h"
 #include "testing/ProcessRunner.h"
 
 extern char** environ;
@@ -17,11 +17,7 @@ extern char** environ;
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double Median(std::vector<double> t) {
-  std::sort(t.begin(), t.end());
-  return t[t.size() / 2];
-}
+using bench::Median;
 
 double Micros(Clock::time_point start) {
   return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
