@@ -147,9 +147,8 @@ bool EnterLandlock(const Launch& l) {
 
 bool EnterFilter(const Launch&) { return !gRun.sandbox || !gRun.filter || SetFilter(); }
 
-// The steps that need no request come first, the filter's among them (the kernel
-// compiles a filter for each process that sets one), so that a program made ahead (in a
-// spare) takes them before its request: nothing it does later is refused by the filter.
+// The steps that need nothing of the request first; the filter last of them, so that
+// nothing the steps after it do is refused by it.
 constexpr NamedStep kAheadSteps[] = {
     {kStepProcessGroup, LeadOwnGroup},
     {kStepCgroup, JoinOutsideTheBox},
@@ -210,18 +209,11 @@ int64_t OwnCpuNs() {
   return int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
-__attribute__((noinline)) pid_t SpawnProgram(const Launch& l) {
-  pid_t pid = vfork();
-  if (pid == 0) BecomeProgram(l);
-  return pid;
-}
-
 // ---- The box init. Its view of the box first, the same for every child (a spare box
 // init makes it before its child is known): its own /proc, /tmp and /dev/shm.
 
 constexpr int64_t kTmpBytes = int64_t(256) << 20;
 constexpr int kKeptFrom = 100;  // where an init keeps its copies of the box's folders
-constexpr int kGoRead = 97, kGoWrite = 98;  // a spare's pipe to the program it made ahead
 
 // The child's own tmpfs folders, over which the box's folders beneath them are kept.
 constexpr const char* kOwnTmpfs[] = {"/tmp", "/dev/shm"};
@@ -257,10 +249,10 @@ Step MakeOwnView(OwnView* v) {
   return kStepNone;
 }
 
-// Then the child's own: its folders beneath /tmp, the box's others covered, its limits,
-// and its program (a spare's made ahead, given its start; else a vfork of this init),
-// whose end it waits for.
-[[noreturn]] void Serve(const Launch& l, OwnView& v, pid_t ahead = -1, const SpareStart* start = nullptr) {
+// Then the child's own: its folders beneath /tmp, the box's others covered, its limits.
+// Made by the process that becomes the program: the init's own vfork child, which shares
+// its mount namespace.
+void TakeOwnView(const Launch& l, OwnView& v) {
   errno = 0;
   const int64_t bytes = Spec(l).OutputLimitBytes > 0 ? Spec(l).OutputLimitBytes : kTmpBytes;
   for (int k = 0; k < 2; ++k) {
@@ -270,15 +262,17 @@ Step MakeOwnView(OwnView* v) {
   if (!HideOthers(*l.part) || !AddOwnFolders(l.ruleset)) Fail(l, kStepHide);
   unshare(CLONE_NEWCGROUP);  // its cgroup is the root of what it sees
   BoundSharedMemory(l);
+}
+
+// The init, once its program has been spawned (vfork returns once the exec has succeeded
+// or the child failed), waits for its end. pid 1 of the namespace: every orphan comes
+// here; when the program ends, so does the namespace, and the kernel ends every process
+// left in it.
+[[noreturn]] void AwaitProgram(const Launch& l, pid_t program) {
   ChildReport& r = gReports[l.slot];
   r.selfCpuNs = OwnCpuNs();
-  const bool readyAhead = ahead > 0 && write(kGoWrite, start, sizeof *start) == ssize_t(sizeof *start);
-  const pid_t program = readyAhead ? ahead : SpawnProgram(l);
   if (program < 0) Fail(l, kStepClone);
-  // vfork returns once the exec has succeeded or the child failed; one made ahead says so itself.
-  if (!readyAhead && r.step == kStepNone) r.execed = 1;
-  // pid 1 of the namespace: every orphan comes here; when the program ends, so does
-  // the namespace, and the kernel ends every process left in it.
+  if (r.step == kStepNone) r.execed = 1;
   for (;;) {
     int status = 0;
     const pid_t pid = waitpid(-1, &status, __WALL);
@@ -292,18 +286,27 @@ Step MakeOwnView(OwnView* v) {
   }
 }
 
+__attribute__((noinline)) pid_t SpawnInOwnView(const Launch& l, OwnView& v) {
+  const pid_t pid = vfork();
+  if (pid == 0) {
+    TakeOwnView(l, v);
+    BecomeProgram(l);
+  }
+  return pid;
+}
+
 // The init keeps only what its program needs of the supervisor's descriptors, at known
-// places: the streams on 0, 1 and 2, the ruleset on 3, the cgroup on 4. Any other it
-// kept would hold a pipe of another child open.
-// A spare keeps its copies of the box's folders too (from kKeptFrom).
-Launch KeepOwnFiles(const Launch& l, int keepFrom = 5, bool keepCopies = false) {
+// places: the streams on 0, 1 and 2, the ruleset on 3, the cgroup on 4, and its copies
+// of the box's folders (from kKeptFrom). Any other it kept would hold a pipe of another
+// child open.
+Launch KeepOwnFiles(const Launch& l, int keepFrom = 5) {
   Launch own = l;
   for (int i = 0; i < 3; ++i)
     if (l.streams[i] >= 0) own.streams[i] = dup2(l.streams[i], i);
   if (l.ruleset >= 0) own.ruleset = dup2(l.ruleset, 3);
   if (l.cgroupProcs >= 0) own.cgroupProcs = dup2(l.cgroupProcs, 4);
-  syscall(SYS_close_range, keepFrom, keepCopies ? kGoRead - 1 : ~0U, 0);
-  if (keepCopies) syscall(SYS_close_range, kKeptFrom + kMaxKept, ~0U, 0);
+  syscall(SYS_close_range, keepFrom, kKeptFrom - 1, 0);
+  syscall(SYS_close_range, kKeptFrom + kMaxKept, ~0U, 0);
   return own;
 }
 
@@ -315,7 +318,7 @@ Launch KeepOwnFiles(const Launch& l, int keepFrom = 5, bool keepCopies = false) 
   if (l.cgroupProcs >= 0) close(l.cgroupProcs);
   OwnView view;
   if (const Step failed = MakeOwnView(&view)) Fail(l, failed);
-  Serve(l, view);
+  AwaitProgram(l, SpawnInOwnView(l, view));
 }
 
 // ---- A spare: the box init made ahead.
@@ -368,36 +371,32 @@ const ChildPart* OwnRequest(int slot, const SpareStart& start) {
   return &gOwnParsed.child[start.child];
 }
 
-// The program a spare makes ahead. It shares its init's descriptors until its start,
-// then takes its own copy of them, placed as KeepOwnFiles puts them. A step that fails
-// ahead ends it; its init then starts its program the usual way.
-[[noreturn]] void RunProgramAhead(int slot) {
-  prctl(PR_SET_PDEATHSIG, SIGKILL);
-  prctl(PR_SET_NAME, "korvane-ahead");
-  const Launch ahead{nullptr, slot, -1, -1, {-1, -1, -1}, -1};
-  for (const NamedStep& step : kAheadSteps)
-    if (!step.run(ahead)) _exit(1);
+volatile bool gSpareStarted = false;
+
+// A spare's program: the vfork child of its init, which waits meanwhile. It takes its
+// start from the supervisor itself, with the descriptors, which go to the places
+// KeepOwnFiles gives them; then it sets the child's view and becomes the program, whose
+// exec frees its init and costs nothing of a copied address space.
+[[noreturn]] void BecomeRequested(int control, int slot, OwnView& view) {
   SpareStart start;
-  if (read(kGoRead, &start, sizeof start) != ssize_t(sizeof start)) _exit(0);
+  int fds[4], count = 0;
+  if (!AwaitStart(control, &start, fds, &count)) _exit(0);
+  gSpareStarted = true;  // seen by its init, whose memory this is until the exec
   const ChildPart* part = OwnRequest(slot, start);
-  Launch l{part, slot, start.ruleset ? 3 : -1, -1, {-1, -1, -1}, -1};
+  Launch l{part, slot, -1, -1, {-1, -1, -1}, -1};
+  if (!part) Fail(l, kStepCloseFiles);
+  int next = 0;
+  if (start.ruleset && next < count) l.ruleset = fds[next++];
   for (int k = 0; k < 3; ++k)
-    if (start.streams & (1 << k)) l.streams[k] = k;
-  if (!part || unshare(CLONE_FILES) != 0) Fail(l, kStepCloseFiles);
-  RunSteps(l, kRequestSteps, sizeof kRequestSteps / sizeof kRequestSteps[0]);
-  gReports[slot].execed = 1;  // under way
-  Exec(l);
+    if ((start.streams & (1 << k)) && next < count) l.streams[k] = fds[next++];
+  const Launch own = KeepOwnFiles(l, 4);
+  TakeOwnView(own, view);
+  BecomeProgram(own);
 }
 
-pid_t MakeProgramAhead(int slot) {
-  int go[2];
-  if (pipe2(go, O_CLOEXEC) != 0) return -1;
-  dup3(go[0], kGoRead, O_CLOEXEC);
-  dup3(go[1], kGoWrite, O_CLOEXEC);
-  close(go[0]);
-  close(go[1]);
-  const pid_t pid = pid_t(syscall(SYS_clone, CLONE_FILES | SIGCHLD, 0, 0, 0, 0));
-  if (pid == 0) RunProgramAhead(slot);
+__attribute__((noinline)) pid_t SpawnRequested(int control, int slot, OwnView& view) {
+  const pid_t pid = vfork();
+  if (pid == 0) BecomeRequested(control, slot, view);
   return pid;
 }
 
@@ -414,19 +413,11 @@ pid_t MakeProgramAhead(int slot) {
   close(4);
   OwnView view;
   if (MakeOwnView(&view) != kStepNone) _exit(1);
-  const pid_t ahead = MakeProgramAhead(slot);
-  SpareStart start;
-  int fds[4], count = 0;
-  if (!AwaitStart(control, &start, fds, &count)) _exit(0);
-  const ChildPart* part = OwnRequest(slot, start);
-  if (!part) _exit(1);
-  Launch l{part, slot, -1, -1, {-1, -1, -1}, -1};
-  int next = 0;
-  if (start.ruleset && next < count) l.ruleset = fds[next++];
-  for (int k = 0; k < 3; ++k)
-    if ((start.streams & (1 << k)) && next < count) l.streams[k] = fds[next++];
-  const Launch own = KeepOwnFiles(l, 4, true);
-  Serve(own, view, ahead, &start);
+  const Launch l{nullptr, slot, -1, -1, {-1, -1, -1}, -1};
+  const pid_t program = SpawnRequested(control, slot, view);
+  // Let go of before its start (its slot may be another child's by now): nothing to report.
+  if (!gSpareStarted) _exit(0);
+  AwaitProgram(l, program);
 }
 
 pid_t StartChild(const Launch& l) {

@@ -37,7 +37,7 @@ constexpr int kDenied[] = {
     __NR_mount,           __NR_umount2,        __NR_pivot_root,        __NR_fsopen,
     __NR_fsconfig,        __NR_fsmount,        __NR_fspick,            __NR_move_mount,
     __NR_open_tree,       __NR_mount_setattr,  __NR_open_tree_attr,
-    __NR_setns,           __NR_kexec_load,     __NR_kexec_file_load,   __NR_init_module,
+    __NR_setns,           __NR_unshare,        __NR_kexec_load,     __NR_kexec_file_load,   __NR_init_module,
     __NR_finit_module,    __NR_delete_module,  __NR_swapon,            __NR_swapoff,
     __NR_reboot,          __NR_acct,           __NR_chroot,            __NR_syslog,
 };
@@ -52,30 +52,69 @@ constexpr uint32_t kMissing = SECCOMP_RET_ERRNO | ENOSYS;
 
 constexpr uint32_t Arg(int n) { return uint32_t(offsetof(seccomp_data, args) + 8 * n); }
 
-// The program, written once. Every refusal jumps to one of two shared returns, so that
-// the program stays short: the kernel compiles it anew for every child.
+// Where a jump goes: a shared return or a call's own block of argument checks.
+enum Label { kDeny, kNoSuchCall, kClone, kSocket, kSocketPair, kLabelCount };
+
+struct Rule {
+  uint32_t nr;
+  Label to;
+};
+
+// The program, written once. The kernel runs it for every system call number when a
+// child sets it, to learn which are always allowed: so the numbers are searched as a
+// tree rather than one after the other, which costs a child a few microseconds where a
+// list of forty cost it some hundreds.
 struct Program {
-  enum Target { kNext = -1, kDeny = -2, kNoSuchCall = -3 };
-  sock_filter code[kDeniedCount + 32];
-  int target[kDeniedCount + 32];  // where each jump's true branch goes (a Target)
+  static constexpr unsigned kMax = 2 * kDeniedCount + 64;
+  sock_filter code[kMax];
+  int target[kMax];  // where each jump's true branch goes: a Label, or -1 for its own offset
   unsigned length = 0;
-  void Add(sock_filter f, int to = kNext) {
+  unsigned placed[kLabelCount] = {};
+  void Add(sock_filter f, int to = -1) {
     target[length] = to;
     code[length++] = f;
   }
   void Load(uint32_t offset) { Add(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offset)); }
   void Return(uint32_t value) { Add(BPF_STMT(BPF_RET | BPF_K, value)); }
-  // When A compares so to value, go to a shared return; else on.
-  void JumpIf(uint16_t compare, uint32_t value, Target to) { Add(BPF_JUMP(BPF_JMP | compare | BPF_K, value, 0, 0), to); }
-  // Puts the shared returns at the end and points the jumps at them.
+  // When A compares so to value, go to the label; else on.
+  void JumpIf(uint16_t compare, uint32_t value, Label to) { Add(BPF_JUMP(BPF_JMP | compare | BPF_K, value, 0, 0), to); }
+  void Place(Label l) { placed[l] = length; }
+  // Points the jumps at their labels, all of which come after them.
   void Finish() {
-    const unsigned deny = length, missing = length + 1;
-    Return(kPermission);
-    Return(kMissing);
-    for (unsigned i = 0; i < deny; ++i)
-      if (target[i] != kNext) code[i].jt = uint8_t((target[i] == kDeny ? deny : missing) - i - 1);
+    for (unsigned i = 0; i < length; ++i)
+      if (target[i] >= 0) code[i].jt = uint8_t(placed[target[i]] - i - 1);
+  }
+  // The numbers of rules[lo, hi), sorted, searched; a number not among them is allowed.
+  void Search(const Rule* rules, unsigned lo, unsigned hi) {
+    if (hi - lo <= 4) {
+      for (unsigned i = lo; i < hi; ++i) JumpIf(BPF_JEQ, rules[i].nr, rules[i].to);
+      Return(kAllow);
+      return;
+    }
+    const unsigned mid = (lo + hi) / 2;
+    const unsigned at = length;
+    Add(BPF_JUMP(BPF_JMP | BPF_JGE | BPF_K, rules[mid].nr, 0, 0));
+    Search(rules, lo, mid);
+    code[at].jt = uint8_t(length - at - 1);
+    Search(rules, mid, hi);
   }
 };
+
+unsigned SortedRules(Rule* rules) {
+  unsigned n = 0;
+  for (int nr : kDenied) rules[n++] = {uint32_t(nr), kDeny};
+  rules[n++] = {__NR_clone3, kNoSuchCall};
+  rules[n++] = {__NR_clone, kClone};
+  rules[n++] = {__NR_socket, kSocket};
+  rules[n++] = {__NR_socketpair, kSocketPair};
+  for (unsigned i = 1; i < n; ++i)
+    for (unsigned j = i; j > 0 && rules[j - 1].nr > rules[j].nr; --j) {
+      const Rule r = rules[j];
+      rules[j] = rules[j - 1];
+      rules[j - 1] = r;
+    }
+  return n;
+}
 
 Program Build() {
   Program p;
@@ -83,32 +122,29 @@ Program Build() {
   p.Add(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArch, 1, 0));
   p.Return(kMissing);
   p.Load(offsetof(seccomp_data, nr));
-  if (kX32Bit) p.JumpIf(BPF_JGE, kX32Bit, Program::kNoSuchCall);
-  for (int nr : kDenied) p.JumpIf(BPF_JEQ, uint32_t(nr), Program::kDeny);
-  p.JumpIf(BPF_JEQ, __NR_clone3, Program::kNoSuchCall);
-  // unshare, but for a table of descriptors of its own (a program made ahead takes one).
-  p.Add(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_unshare, 0, 4));
-  p.Load(Arg(0));
-  p.Add(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, CLONE_FILES, 0, 1));
-  p.Return(kAllow);
-  p.Return(kPermission);
+  if (kX32Bit) p.JumpIf(BPF_JGE, kX32Bit, kNoSuchCall);
+  Rule rules[kDeniedCount + 4];
+  p.Search(rules, 0, SortedRules(rules));
   // clone with a new namespace's flag.
-  p.Add(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_clone, 0, 3));
+  p.Place(kClone);
   p.Load(Arg(0));
-  p.JumpIf(BPF_JSET, kNewNamespaces, Program::kDeny);
+  p.JumpIf(BPF_JSET, kNewNamespaces, kDeny);
   p.Return(kAllow);
   // socket(AF_UNIX, ...): a socket by path is the only door out of the box left.
-  p.Add(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_socket, 0, 3));
+  p.Place(kSocket);
   p.Load(Arg(0));
-  p.JumpIf(BPF_JEQ, AF_UNIX, Program::kDeny);
+  p.JumpIf(BPF_JEQ, AF_UNIX, kDeny);
   p.Return(kAllow);
   // socketpair(AF_UNIX, SOCK_DGRAM): a datagram socket may still be sent to a path.
-  p.Add(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_socketpair, 0, 4));
+  p.Place(kSocketPair);
   p.Load(Arg(1));
   p.Add(BPF_STMT(BPF_ALU | BPF_AND | BPF_K, 0xf));
-  p.JumpIf(BPF_JEQ, SOCK_DGRAM, Program::kDeny);
+  p.JumpIf(BPF_JEQ, SOCK_DGRAM, kDeny);
   p.Return(kAllow);
-  p.Return(kAllow);
+  p.Place(kDeny);
+  p.Return(kPermission);
+  p.Place(kNoSuchCall);
+  p.Return(kMissing);
   p.Finish();
   return p;
 }

@@ -3,9 +3,8 @@
 // what no solution or checker needs and what would reach past the box is refused with
 // EPERM (keyrings, tracing another process, the kernel's own tools, mounts and
 // namespaces, unix sockets by path), and every call of another architecture (i386,
-// x32) with ENOSYS. socketpair stays, since Python and Java need it, and unshare of the
-// table of descriptors alone; clone3 reads as missing (ENOSYS), so that the C library
-// falls back to clone, whose flags are seen.
+// x32) with ENOSYS. socketpair stays, since Python and Java need it; clone3 reads as
+// missing (ENOSYS), so that the C library falls back to clone, whose flags are seen.
 
 namespace kr {
 
