@@ -259,13 +259,6 @@ int64_t NextCheck(int64_t now) {
   return next;
 }
 
-bool TimeForSpares(int64_t now) {
-  for (const Job& j : gJobs)
-    for (int i = 0; j.used && i < j.count; ++i)
-      if (j.child[i].running && now - j.child[i].spawnNs < 20 * kNsPerMs) return false;
-  return true;
-}
-
 void ReapChildren() {
   for (;;) {
     siginfo_t info{};

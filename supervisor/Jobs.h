@@ -61,9 +61,6 @@ void CheckLimits(int64_t now);
 int64_t NextCheck(int64_t now);
 // Reaps every child that ended, answering each request whose children are all gone.
 void ReapChildren();
-// Whether the supervisor has time to make spares now: no child has started a moment ago
-// (making one would delay the end of a short program), so mostly between requests.
-bool TimeForSpares(int64_t now);
 // The relays' descriptors to wait on; MoveRelays after the poll.
 int RelayWaits(pollfd* fds, int room);
 void MoveRelays(const pollfd* fds, int count);

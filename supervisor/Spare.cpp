@@ -18,6 +18,9 @@ namespace {
 
 // Two: a solution's and then its checker's, or a pair's.
 Spare gSpares[2];
+// A spare that ended before it was taken could not set itself up: the next would fail
+// the same way, so children are made in full from then on, which says why.
+bool gSparesFail = false;
 
 void Make(Spare& s) {
   const int slot = FreeSlot();
@@ -42,7 +45,7 @@ void Make(Spare& s) {
 }  // namespace
 
 void MakeSpares() {
-  if (!gRun.box || !gSpareRequests) return;
+  if (!gRun.box || !gSpareRequests || gSparesFail) return;
   for (Spare& s : gSpares)
     if (!s.pid) Make(s);
 }
@@ -106,6 +109,7 @@ void DropSpare(Spare& s) {
 bool SpareEnded(pid_t pid) {
   for (Spare& s : gSpares)
     if (s.pid == pid) {
+      gSparesFail = true;
       close(s.control);
       HandOver(s.mountNamespace);
       ReleaseSlot(s.slot);

@@ -18,7 +18,7 @@ struct Spare {
   int mountNamespace;
 };
 
-// Makes spares up to their number, where the box is.
+// Makes spares up to their number, where the box is and spares have not failed.
 void MakeSpares();
 // A spare that holds the box as it is, taken out of the spares, or null.
 Spare* TakeSpare(Spare* taken);
@@ -27,7 +27,7 @@ Spare* TakeSpare(Spare* taken);
 pid_t StartInSpare(Spare& spare, const Launch& launch, int child, const char* request, size_t size);
 // Lets a spare go (taken or not), with its slot.
 void DropSpare(Spare& spare);
-// A spare ended: forgets it. Whether pid was one.
+// A spare ended before it was taken: forgets it, and makes no more. Whether pid was one.
 bool SpareEnded(pid_t pid);
 void DropSpares();
 

@@ -113,7 +113,8 @@ void SayHello() {
 // tester is gone.
 bool Serve(int signals, char* message) {
   static pollfd fds[2 + 8 * kMaxChildren];
-  if (TimeForSpares(NowNs())) MakeSpares();
+  // While a child runs, or between requests: the next request finds its spare ready.
+  MakeSpares();
   const int64_t now = NowNs();
   const int64_t next = NextCheck(now);
   fds[0] = {gSocket, POLLIN, 0};
