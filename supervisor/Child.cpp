@@ -264,11 +264,26 @@ void TakeOwnView(const Launch& l, OwnView& v) {
   BoundSharedMemory(l);
 }
 
+// Ends and reaps every other process of the namespace (the init is its pid 1), leaving
+// what the tree used.
+void EndOwnTree(ChildReport& r) {
+  kill(-1, SIGKILL);
+  while (waitpid(-1, nullptr, __WALL) > 0 || errno == EINTR) {
+  }
+  rusage used{};
+  getrusage(RUSAGE_CHILDREN, &used);
+  r.treeCpuNs = (int64_t(used.ru_utime.tv_sec) + used.ru_stime.tv_sec) * 1000000000 +
+                (int64_t(used.ru_utime.tv_usec) + used.ru_stime.tv_usec) * 1000;
+  r.treeMaxRssKiB = used.ru_maxrss;
+  r.treeReaped = 1;
+}
+
 // The init, once its program has been spawned (vfork returns once the exec has succeeded
 // or the child failed), waits for its end. pid 1 of the namespace: every orphan comes
 // here; when the program ends, so does the namespace, and the kernel ends every process
-// left in it.
-[[noreturn]] void AwaitProgram(const Launch& l, pid_t program) {
+// left in it. A spare's init ends them itself and says so on told before its own end,
+// whose cost the answer then need not wait for.
+[[noreturn]] void AwaitProgram(const Launch& l, pid_t program, int told = -1) {
   ChildReport& r = gReports[l.slot];
   r.selfCpuNs = OwnCpuNs();
   if (program < 0) Fail(l, kStepClone);
@@ -279,7 +294,9 @@ void TakeOwnView(const Launch& l, OwnView& v) {
     if (pid == program) {
       r.endNs = NowNs();
       r.status = status;
+      if (told >= 0) EndOwnTree(r);
       r.ended = 1;
+      if (told >= 0) send(told, "e", 1, MSG_NOSIGNAL);
       _exit(0);
     }
     if (pid < 0 && errno != EINTR) _exit(0);
@@ -417,7 +434,7 @@ __attribute__((noinline)) pid_t SpawnRequested(int control, int slot, OwnView& v
   const pid_t program = SpawnRequested(control, slot, view);
   // Let go of before its start (its slot may be another child's by now): nothing to report.
   if (!gSpareStarted) _exit(0);
-  AwaitProgram(l, program);
+  AwaitProgram(l, program, control);
 }
 
 pid_t StartChild(const Launch& l) {

@@ -17,8 +17,13 @@ struct ChildReport {
   volatile int64_t endNs;      // when the box init saw its program end
   volatile int32_t status;     // the program's, as the box init reaped it
   volatile int32_t ended;
-  volatile int32_t execed;     // its exec succeeded (or, made ahead, is under way): the program runs
+  volatile int32_t execed;     // its exec succeeded: the program runs
   volatile int64_t programCpuNs;  // the program's own processor time before its exec
+  // Left by a spare's init that ended and reaped its whole tree before it says so: the
+  // tree's processor time and largest resident size.
+  volatile int32_t treeReaped;
+  volatile int64_t treeCpuNs;
+  volatile int64_t treeMaxRssKiB;
 };
 extern ChildReport* gReports;  // kMaxChildren slots
 void MakeReports();

@@ -88,7 +88,10 @@ TreeProcess gTree[kMaxTree];
 
 // What of a tree's processor time is the tester's: its box init's, and its program's own
 // steps before the exec.
-int64_t TestersCpuNs(const ChildReport& r) { return (gRun.box ? r.selfCpuNs : 0) + r.programCpuNs; }
+// The init's own time is in no tree its report tells of.
+int64_t TestersCpuNs(const ChildReport& r) {
+  return (gRun.box && !r.treeReaped ? r.selfCpuNs : 0) + r.programCpuNs;
+}
 
 // The processor time of the tree that TreeOf left in gTree, as its last measure.
 void MeasureCpu(Child& c, int count) {
@@ -158,7 +161,36 @@ void CompleteJob(Job& job) {
   for (int i = 0; i < job.count; ++i) HandOver(job.child[i].mountNamespace);
 }
 
-void FinishChild(Job& job, Child& c, int status, const rusage& usage, int64_t now) {
+// An init told its tree's end and goes on to its own: its slot is given back once it is
+// reaped, so that no other child joins its cgroup or its report meanwhile.
+struct Dying {
+  pid_t pid;  // 0: none
+  int slot;
+};
+Dying gDying[kMaxChildren];
+
+void KeepSlotUntilReaped(pid_t pid, int slot) {
+  for (Dying& d : gDying)
+    if (!d.pid) {
+      d = {pid, slot};
+      return;
+    }
+  gSlotUsed[slot] = false;  // cannot be: a slot each
+}
+
+bool ReapedDying(pid_t pid) {
+  for (Dying& d : gDying)
+    if (d.pid == pid) {
+      gSlotUsed[d.slot] = false;
+      d.pid = 0;
+      return true;
+    }
+  return false;
+}
+
+// treeCpuNs: what its whole tree used, the tester's own part included; maxRssKiB: its
+// largest process's peak.
+void FinishChild(Job& job, Child& c, int status, int64_t treeCpuNs, long maxRssKiB, int64_t now) {
   c.running = false;
   const ChildReport& r = gReports[c.slot];
   ChildEnd& e = c.end;
@@ -169,17 +201,21 @@ void FinishChild(Job& job, Child& c, int status, const rusage& usage, int64_t no
   // A child the supervisor ended ended then, whenever the last of its tree was reaped.
   e.EndNs = gRun.box && r.ended ? r.endNs : c.endNs ? c.endNs : now;
   e.WallNs = e.StartNs ? e.EndNs - e.StartNs : 0;
-  int64_t cpu = (int64_t(usage.ru_utime.tv_sec) + usage.ru_stime.tv_sec) * 1000000000 +
-                (int64_t(usage.ru_utime.tv_usec) + usage.ru_stime.tv_usec) * 1000;
-  cpu -= TestersCpuNs(r);
+  const int64_t cpu = treeCpuNs - TestersCpuNs(r);
   // What its killed processes used is in no rusage that comes back: the last measure has it.
   e.CpuNs = cpu > c.cpuNs ? cpu : c.cpuNs;
   if (e.CpuNs < 0) e.CpuNs = 0;
-  e.PeakKiB = usage.ru_maxrss;
+  e.PeakKiB = maxRssKiB;
   if (c.peakBytes / 1024 > e.PeakKiB) e.PeakKiB = c.peakBytes / 1024;
   if (c.cgroup && c.endedBy == kEndedByItself && CgroupEndedIt(c.slot, c.oomBefore)) c.endedBy = kEndedByMemoryBound;
   e.EndedBy = c.endedBy;
-  gSlotUsed[c.slot] = false;
+  if (c.told >= 0) {
+    close(c.told);
+    c.told = -1;
+    KeepSlotUntilReaped(c.pid, c.slot);
+  } else {
+    gSlotUsed[c.slot] = false;
+  }
   if (++job.ended == job.count) CompleteJob(job);
 }
 
@@ -278,11 +314,23 @@ void ReapChildren() {
     }
     const int64_t now = NowNs();
     if (!c) {
-      SpareEnded(pid);  // a spare whose setup failed; else a leftover handed to us
+      // An init that told its tree's end; a spare whose setup failed; else a leftover
+      // handed to us.
+      if (!ReapedDying(pid)) SpareEnded(pid);
       continue;
     }
     if (!gRun.box) EndLeftovers();
-    FinishChild(*job, *c, status, usage, now);
+    if (c->told >= 0) close(c->told);
+    c->told = -1;
+    // What its tree used: as its init left it, where it did before its end was seen.
+    const ChildReport& r = gReports[c->slot];
+    const int64_t cpu = (int64_t(usage.ru_utime.tv_sec) + usage.ru_stime.tv_sec) * 1000000000 +
+                        (int64_t(usage.ru_utime.tv_usec) + usage.ru_stime.tv_usec) * 1000;
+    if (r.treeReaped) {
+      FinishChild(*job, *c, status, r.treeCpuNs, long(r.treeMaxRssKiB), now);
+    } else {
+      FinishChild(*job, *c, status, cpu, usage.ru_maxrss, now);
+    }
   }
 }
 
@@ -318,6 +366,44 @@ int RelayWaits(pollfd* fds, int room) {
 
 void MoveRelays(const pollfd* fds, int) {
   for (int i = 0; i < gWaitingCount; ++i) RelayMove(*gWaiting[i].relay, fds + gWaiting[i].first, gWaiting[i].count);
+}
+
+namespace {
+
+struct Telling {
+  Job* job;
+  Child* child;
+};
+Telling gTelling[kMaxChildren];
+
+}  // namespace
+
+int ToldWaits(pollfd* fds, int room) {
+  int used = 0;
+  for (Job& j : gJobs)
+    for (int i = 0; j.used && i < j.count && used < room; ++i)
+      if (j.child[i].running && j.child[i].told >= 0) {
+        fds[used] = {j.child[i].told, POLLIN, 0};
+        gTelling[used++] = {&j, &j.child[i]};
+      }
+  return used;
+}
+
+void Told(const pollfd* fds, int count) {
+  for (int i = 0; i < count; ++i) {
+    Child& c = *gTelling[i].child;
+    if (!fds[i].revents || !c.running || c.told != fds[i].fd) continue;
+    char said;
+    const bool told = recv(c.told, &said, 1, MSG_DONTWAIT) == 1 && gReports[c.slot].treeReaped;
+    if (!told) {
+      // Its init ended otherwise (killed): its reap tells.
+      close(c.told);
+      c.told = -1;
+      continue;
+    }
+    const ChildReport& r = gReports[c.slot];
+    FinishChild(*gTelling[i].job, c, 0, r.treeCpuNs, long(r.treeMaxRssKiB), NowNs());
+  }
 }
 
 void EndEverything() {

@@ -27,6 +27,7 @@ struct Child {
   int writeCount;
   Relay* errors;  // its standard error, kept
   int mountNamespace;  // its own, kept open past its end (Closer.h), or -1
+  int told;            // where its init says that its tree is gone (a spare's), or -1
   ChildEnd end;   // once reaped
 };
 
@@ -64,6 +65,10 @@ void ReapChildren();
 // The relays' descriptors to wait on; MoveRelays after the poll.
 int RelayWaits(pollfd* fds, int room);
 void MoveRelays(const pollfd* fds, int count);
+// The inits' that tell their tree's end; Told after the poll: a child whose init told it
+// is answered then, and its init's own end only gives back its slot.
+int ToldWaits(pollfd* fds, int room);
+void Told(const pollfd* fds, int count);
 [[noreturn]] void EndEverything();
 
 }  // namespace kr

@@ -64,7 +64,7 @@ Spare* TakeSpare(Spare* taken) {
   return nullptr;
 }
 
-pid_t StartInSpare(Spare& spare, const Launch& l, int child, const char* request, size_t size) {
+pid_t StartInSpare(Spare& spare, const Launch& l, int child, const char* request, size_t size, int* told) {
   memset(const_cast<ChildReport*>(&gReports[spare.slot]), 0, sizeof(ChildReport));
   memcpy(gSpareRequests + size_t(spare.slot) * kMaxMessage, request, size);
   SpareStart start{uint32_t(size), child, l.ruleset >= 0, 0};
@@ -93,7 +93,7 @@ pid_t StartInSpare(Spare& spare, const Launch& l, int child, const char* request
     DropSpare(spare);
     return -1;
   }
-  close(spare.control);
+  *told = spare.control;
   return spare.pid;
 }
 

@@ -23,8 +23,9 @@ void MakeSpares();
 // A spare that holds the box as it is, taken out of the spares, or null.
 Spare* TakeSpare(Spare* taken);
 // Starts launch in a taken spare (its slot is launch's) with request at its slot: the
-// spare's pid, or -1 (the spare is then let go of).
-pid_t StartInSpare(Spare& spare, const Launch& launch, int child, const char* request, size_t size);
+// spare's pid, or -1 (the spare is then let go of). told is then the spare's control,
+// on which it says that its tree is gone.
+pid_t StartInSpare(Spare& spare, const Launch& launch, int child, const char* request, size_t size, int* told);
 // Lets a spare go (taken or not), with its slot.
 void DropSpare(Spare& spare);
 // A spare ended before it was taken: forgets it, and makes no more. Whether pid was one.

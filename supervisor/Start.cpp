@@ -120,6 +120,7 @@ void NoteWrites(Child& c, const ChildPart& part) {
 uint32_t Prepare(Child& c, const ChildPart& part, Prepared& p, int* err) {
   memset(&c, 0, sizeof c);
   c.mountNamespace = -1;
+  c.told = -1;
   c.spec = part.spec;
   c.slot = -1;
   c.pid = -1;
@@ -157,6 +158,8 @@ void Abandon(Job& job, Prepared* p, int count) {
     }
     if (c.errors) EndRelay(*c.errors);
     c.errors = nullptr;
+    if (c.told >= 0) close(c.told);
+    c.told = -1;
     HandOver(c.mountNamespace);
     c.mountNamespace = -1;
     if (p[i].spare.pid && !c.running) DropSpare(p[i].spare);
@@ -172,14 +175,14 @@ void Abandon(Job& job, Prepared* p, int count) {
 }  // namespace
 
 // Starts a prepared child, in its spare where it has one.
-pid_t StartPrepared(Prepared& p, int child, const char* message, size_t size, int* mountNamespace) {
+pid_t StartPrepared(Prepared& p, int child, const char* message, size_t size, int* mountNamespace, int* told) {
   if (!p.spare.pid) {
     const pid_t pid = StartChild(p.launch);
     if (pid > 0 && gRun.box) *mountNamespace = KeepMountNamespace(pid);
     return pid;
   }
   *mountNamespace = p.spare.mountNamespace;
-  const pid_t pid = StartInSpare(p.spare, p.launch, child, message, size);
+  const pid_t pid = StartInSpare(p.spare, p.launch, child, message, size, told);
   if (pid < 0) *mountNamespace = -1;  // let go of with the spare
   p.spare.pid = 0;
   return pid;
@@ -208,7 +211,7 @@ void StartJob(char* message, size_t size) {
   for (int i = 0; i < count && !refusal; ++i) {
     Child& c = job->child[i];
     c.spawnNs = NowNs();
-    c.pid = StartPrepared(prepared[i], i, message, size, &c.mountNamespace);
+    c.pid = StartPrepared(prepared[i], i, message, size, &c.mountNamespace, &c.told);
     if (c.pid < 0) {
       err = errno;
       refusal = kRefusedFork;

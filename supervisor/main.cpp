@@ -112,14 +112,16 @@ void SayHello() {
 // Waits for the socket, the signals, the relays and the next limit; false when the
 // tester is gone.
 bool Serve(int signals, char* message) {
-  static pollfd fds[2 + 8 * kMaxChildren];
+  static pollfd fds[2 + 9 * kMaxChildren];  // relays and the inits that tell
   // While a child runs, or between requests: the next request finds its spare ready.
   MakeSpares();
   const int64_t now = NowNs();
   const int64_t next = NextCheck(now);
   fds[0] = {gSocket, POLLIN, 0};
   fds[1] = {signals, POLLIN, 0};
-  const int relays = RelayWaits(fds + 2, int(sizeof fds / sizeof fds[0]) - 2);
+  const int room = int(sizeof fds / sizeof fds[0]) - 2;
+  const int relays = RelayWaits(fds + 2, room);
+  const int told = ToldWaits(fds + 2 + relays, room - relays);
   timespec wait{};
   timespec* timeout = nullptr;
   if (next != INT64_MAX) {
@@ -127,11 +129,12 @@ bool Serve(int signals, char* message) {
     wait = {time_t(left / 1000000000), long(left % 1000000000)};
     timeout = &wait;
   }
-  const int ready = ppoll(fds, nfds_t(2 + relays), timeout, nullptr);
+  const int ready = ppoll(fds, nfds_t(2 + relays + told), timeout, nullptr);
   if (ready < 0 && errno != EINTR) return false;
   const int64_t after = NowNs();
   CheckLimits(after);
   if (ready > 0) MoveRelays(fds + 2, relays);
+  if (ready > 0) Told(fds + 2 + relays, told);
   if (fds[1].revents & POLLIN) {
     signalfd_siginfo info;
     bool leave = false;
