@@ -272,8 +272,7 @@ void EndOwnTree(ChildReport& r) {
   }
   rusage used{};
   getrusage(RUSAGE_CHILDREN, &used);
-  r.treeCpuNs = (int64_t(used.ru_utime.tv_sec) + used.ru_stime.tv_sec) * 1000000000 +
-                (int64_t(used.ru_utime.tv_usec) + used.ru_stime.tv_usec) * 1000;
+  r.treeCpuNs = CpuNsOf(used);
   r.treeMaxRssKiB = used.ru_maxrss;
   r.treeReaped = 1;
 }

@@ -21,6 +21,11 @@ int64_t NowNs() {
   return int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
+int64_t CpuNsOf(const rusage& used) {
+  return (int64_t(used.ru_utime.tv_sec) + used.ru_stime.tv_sec) * 1000000000 +
+         (int64_t(used.ru_utime.tv_usec) + used.ru_stime.tv_usec) * 1000;
+}
+
 bool WriteTextAt(int dir, const char* file, const char* text) {
   int fd = openat(dir, file, O_WRONLY | O_CLOEXEC);
   if (fd < 0) return false;

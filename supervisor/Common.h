@@ -5,6 +5,7 @@
 #include <sched.h>
 #include <stddef.h>
 #include <stdint.h>
+#include <sys/resource.h>
 #include <sys/types.h>
 
 #include "testing/SupervisorProtocol.h"
@@ -41,6 +42,8 @@ inline constexpr int64_t kNsPerMs = 1000000;
 inline constexpr int kTickMs = 5;
 
 int64_t NowNs();
+// User and system time together.
+int64_t CpuNsOf(const rusage& used);
 bool WriteText(const char* file, const char* text);
 bool WriteTextAt(int dir, const char* file, const char* text);
 // Reads up to size - 1 bytes of a small file into buf; false when it cannot.

@@ -324,12 +324,10 @@ void ReapChildren() {
     c->told = -1;
     // What its tree used: as its init left it, where it did before its end was seen.
     const ChildReport& r = gReports[c->slot];
-    const int64_t cpu = (int64_t(usage.ru_utime.tv_sec) + usage.ru_stime.tv_sec) * 1000000000 +
-                        (int64_t(usage.ru_utime.tv_usec) + usage.ru_stime.tv_usec) * 1000;
     if (r.treeReaped) {
       FinishChild(*job, *c, status, r.treeCpuNs, long(r.treeMaxRssKiB), now);
     } else {
-      FinishChild(*job, *c, status, cpu, usage.ru_maxrss, now);
+      FinishChild(*job, *c, status, CpuNsOf(usage), usage.ru_maxrss, now);
     }
   }
 }
