@@ -147,16 +147,13 @@ bool EnterLandlock(const Launch& l) {
 
 bool EnterFilter(const Launch&) { return !gRun.sandbox || !gRun.filter || SetFilter(); }
 
-// The steps that need nothing of the request first; the filter last of them, so that
-// nothing the steps after it do is refused by it.
-constexpr NamedStep kAheadSteps[] = {
+// In order; credentials before the streams (isolate's order). None of the steps after the
+// filter makes a call it refuses.
+constexpr NamedStep kSteps[] = {
     {kStepProcessGroup, LeadOwnGroup},
     {kStepCgroup, JoinOutsideTheBox},
     {kStepNoNewPrivileges, ForbidNewPrivileges},
     {kStepFilter, EnterFilter},
-};
-// Then its request's (isolate's order: credentials before the streams).
-constexpr NamedStep kRequestSteps[] = {
     {kStepCredentials, SwitchUser},
     {kStepWorkingDirectory, EnterWorkingDirectory},
     {kStepInput, OpenInput},
@@ -184,8 +181,7 @@ int64_t OwnCpuNs();
 }
 
 [[noreturn]] void BecomeProgram(const Launch& l) {
-  RunSteps(l, kAheadSteps, sizeof kAheadSteps / sizeof kAheadSteps[0]);
-  RunSteps(l, kRequestSteps, sizeof kRequestSteps / sizeof kRequestSteps[0]);
+  RunSteps(l, kSteps, sizeof kSteps / sizeof kSteps[0]);
   Exec(l);
 }
 

@@ -31,15 +31,15 @@ constexpr unsigned kX32Bit = 0;
 
 // Refused with EPERM whatever their arguments.
 constexpr int kDenied[] = {
-    __NR_keyctl,          __NR_add_key,        __NR_request_key,       __NR_ptrace,
-    __NR_process_vm_readv, __NR_process_vm_writev, __NR_perf_event_open, __NR_bpf,
-    __NR_userfaultfd,     __NR_io_uring_setup, __NR_io_uring_enter,    __NR_io_uring_register,
-    __NR_mount,           __NR_umount2,        __NR_pivot_root,        __NR_fsopen,
-    __NR_fsconfig,        __NR_fsmount,        __NR_fspick,            __NR_move_mount,
-    __NR_open_tree,       __NR_mount_setattr,  __NR_open_tree_attr,
-    __NR_setns,           __NR_unshare,        __NR_kexec_load,     __NR_kexec_file_load,   __NR_init_module,
-    __NR_finit_module,    __NR_delete_module,  __NR_swapon,            __NR_swapoff,
-    __NR_reboot,          __NR_acct,           __NR_chroot,            __NR_syslog,
+    __NR_keyctl,             __NR_add_key,            __NR_request_key,        __NR_ptrace,
+    __NR_process_vm_readv,   __NR_process_vm_writev,  __NR_perf_event_open,    __NR_bpf,
+    __NR_userfaultfd,        __NR_io_uring_setup,     __NR_io_uring_enter,     __NR_io_uring_register,
+    __NR_mount,              __NR_umount2,            __NR_pivot_root,         __NR_fsopen,
+    __NR_fsconfig,           __NR_fsmount,            __NR_fspick,             __NR_move_mount,
+    __NR_open_tree,          __NR_mount_setattr,      __NR_open_tree_attr,     __NR_setns,
+    __NR_unshare,            __NR_kexec_load,         __NR_kexec_file_load,    __NR_init_module,
+    __NR_finit_module,       __NR_delete_module,      __NR_swapon,             __NR_swapoff,
+    __NR_reboot,             __NR_acct,               __NR_chroot,             __NR_syslog,
 };
 
 constexpr unsigned kNewNamespaces =

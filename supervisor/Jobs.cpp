@@ -86,9 +86,9 @@ int64_t WallDeadline(const Child& c, int64_t now) {
 
 TreeProcess gTree[kMaxTree];
 
-// What of a tree's processor time is the tester's: its box init's, and its program's own
-// steps before the exec.
-// The init's own time is in no tree its report tells of.
+// What of a tree's processor time is the tester's: its box init's (unless the init left
+// the tree's figures itself, which leave its own out), and its program's own steps
+// before the exec.
 int64_t TestersCpuNs(const ChildReport& r) {
   return (gRun.box && !r.treeReaped ? r.selfCpuNs : 0) + r.programCpuNs;
 }
@@ -188,9 +188,14 @@ bool ReapedDying(pid_t pid) {
   return false;
 }
 
-// treeCpuNs: what its whole tree used, the tester's own part included; maxRssKiB: its
-// largest process's peak.
-void FinishChild(Job& job, Child& c, int status, int64_t treeCpuNs, long maxRssKiB, int64_t now) {
+void CloseTold(Child& c) {
+  if (c.told >= 0) close(c.told);
+  c.told = -1;
+}
+
+// usage: its init's, once reaped (initReaped); where the init reaped the tree itself, the
+// figures it left in the report stand instead.
+void FinishChild(Job& job, Child& c, int status, const rusage& usage, bool initReaped, int64_t now) {
   c.running = false;
   const ChildReport& r = gReports[c.slot];
   ChildEnd& e = c.end;
@@ -201,20 +206,19 @@ void FinishChild(Job& job, Child& c, int status, int64_t treeCpuNs, long maxRssK
   // A child the supervisor ended ended then, whenever the last of its tree was reaped.
   e.EndNs = gRun.box && r.ended ? r.endNs : c.endNs ? c.endNs : now;
   e.WallNs = e.StartNs ? e.EndNs - e.StartNs : 0;
-  const int64_t cpu = treeCpuNs - TestersCpuNs(r);
+  const int64_t cpu = (r.treeReaped ? r.treeCpuNs : CpuNsOf(usage)) - TestersCpuNs(r);
   // What its killed processes used is in no rusage that comes back: the last measure has it.
   e.CpuNs = cpu > c.cpuNs ? cpu : c.cpuNs;
   if (e.CpuNs < 0) e.CpuNs = 0;
-  e.PeakKiB = maxRssKiB;
+  e.PeakKiB = r.treeReaped ? long(r.treeMaxRssKiB) : usage.ru_maxrss;
   if (c.peakBytes / 1024 > e.PeakKiB) e.PeakKiB = c.peakBytes / 1024;
   if (c.cgroup && c.endedBy == kEndedByItself && CgroupEndedIt(c.slot, c.oomBefore)) c.endedBy = kEndedByMemoryBound;
   e.EndedBy = c.endedBy;
-  if (c.told >= 0) {
-    close(c.told);
-    c.told = -1;
-    KeepSlotUntilReaped(c.pid, c.slot);
-  } else {
+  CloseTold(c);
+  if (initReaped) {
     gSlotUsed[c.slot] = false;
+  } else {
+    KeepSlotUntilReaped(c.pid, c.slot);
   }
   if (++job.ended == job.count) CompleteJob(job);
 }
@@ -320,15 +324,7 @@ void ReapChildren() {
       continue;
     }
     if (!gRun.box) EndLeftovers();
-    if (c->told >= 0) close(c->told);
-    c->told = -1;
-    // What its tree used: as its init left it, where it did before its end was seen.
-    const ChildReport& r = gReports[c->slot];
-    if (r.treeReaped) {
-      FinishChild(*job, *c, status, r.treeCpuNs, long(r.treeMaxRssKiB), now);
-    } else {
-      FinishChild(*job, *c, status, CpuNsOf(usage), usage.ru_maxrss, now);
-    }
+    FinishChild(*job, *c, status, usage, true, now);
   }
 }
 
@@ -393,14 +389,11 @@ void Told(const pollfd* fds, int count) {
     if (!fds[i].revents || !c.running || c.told != fds[i].fd) continue;
     char said;
     const bool told = recv(c.told, &said, 1, MSG_DONTWAIT) == 1 && gReports[c.slot].treeReaped;
-    if (!told) {
-      // Its init ended otherwise (killed): its reap tells.
-      close(c.told);
-      c.told = -1;
-      continue;
+    if (told) {
+      FinishChild(*gTelling[i].job, c, 0, rusage{}, false, NowNs());
+    } else {
+      CloseTold(c);  // its init ended otherwise (killed): its reap tells
     }
-    const ChildReport& r = gReports[c.slot];
-    FinishChild(*gTelling[i].job, c, 0, r.treeCpuNs, long(r.treeMaxRssKiB), NowNs());
   }
 }
 
